@@ -1,0 +1,52 @@
+# Shared compiler settings and the helpers every folder uses to declare its targets.
+
+add_compile_options(-Wall -Wextra)
+if(LUMENO_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(LUMENO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Include roots: platform code is reached as "win32/...", "afx/...", "cef/...";
+# the system's own code as "packet/...", "app/..." and so on.
+set(LUMENO_PLATFORM_INCLUDE ${PROJECT_SOURCE_DIR}/platform)
+set(LUMENO_SRC_INCLUDE ${PROJECT_SOURCE_DIR}/src)
+
+# lumeno_library(<name> SOURCES <files...> [DEPS <targets...>])
+function(lumeno_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${LUMENO_PLATFORM_INCLUDE} ${LUMENO_SRC_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# lumeno_test(<name> SOURCES <files...> [DEPS <targets...>])
+# One test executable per library under test; every case is its own CTest test.
+function(lumeno_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# lumeno_bench(<name> SOURCES <files...> [DEPS <targets...>])
+function(lumeno_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# lumeno_fuzz(<name> SOURCES <files...> [DEPS <targets...>])
+function(lumeno_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY LUMENO_FUZZ_TARGETS ${name})
+endfunction()
