@@ -189,7 +189,10 @@ void RunLoop::WaitForWork(bool hasOwnWork) {
 void RunLoop::Wake() { eventfd_write(state_->wakeFd, 1); }
 
 void RunLoop::RunUntilIdle() {
-    while (state_->RunReadyTasks() | state_->PollFds(0)) {
+    for (;;) {
+        const bool ranTasks = state_->RunReadyTasks();
+        const bool ranFds = state_->PollFds(0);
+        if (!ranTasks && !ranFds) return;
     }
 }
 
