@@ -22,20 +22,35 @@ int Fail(DWORD error) {
     return 0;
 }
 
-// Collects converted units into the caller's buffer, or only counts them when the buffer
+// Places converted units into the caller's buffer, or only counts them when the buffer
 // size is 0. Counting goes on in 64 bits so that a result too large for an int is caught.
 template <typename Unit>
 class Output {
 public:
     Output(Unit* buffer, int capacity) : buffer_(capacity > 0 ? buffer : nullptr), capacity_(capacity) {}
 
-    // False when the buffer is full; nothing past its end is written.
-    bool Put(const Unit* units, int n) {
+    // Where the next n (<= 4) units go: into the buffer, into scratch space while only
+    // counting, or null when the buffer has no room for all n. Nothing past its end is
+    // ever written.
+    Unit* Take(int n) {
+        Unit* at = scratch_;
         if (buffer_ != nullptr) {
-            if (capacity_ - count_ < n) return false;
-            std::memcpy(buffer_ + count_, units, sizeof(Unit) * static_cast<size_t>(n));
+            if (capacity_ - count_ < n) return nullptr;
+            at = buffer_ + count_;
         }
         count_ += n;
+        return at;
+    }
+
+    // Places a run of ASCII units, each converted to Unit; false when it does not fit.
+    template <typename Source>
+    bool PutAscii(const Source* units, size_t n) {
+        if (buffer_ != nullptr) {
+            if (static_cast<size_t>(capacity_ - count_) < n) return false;
+            Unit* at = buffer_ + count_;
+            for (size_t i = 0; i < n; ++i) at[i] = static_cast<Unit>(units[i]);
+        }
+        count_ += static_cast<long long>(n);
         return true;
     }
 
@@ -49,6 +64,7 @@ private:
     Unit* buffer_;
     long long capacity_;
     long long count_ = 0;
+    Unit scratch_[4];
 };
 
 struct Decoded {
@@ -93,38 +109,51 @@ Decoded DecodeUtf8(const unsigned char* s, size_t n) {
     return {codePoint, trail + 1, true};
 }
 
-int EncodeUtf16(char32_t codePoint, char16_t* units) {
-    if (codePoint < 0x10000) {
+bool PutUtf16(Output<char16_t>& out, char32_t codePoint) {
+    const int n = codePoint < 0x10000 ? 1 : 2;
+    char16_t* units = out.Take(n);
+    if (units == nullptr) return false;
+    if (n == 1) {
         units[0] = static_cast<char16_t>(codePoint);
-        return 1;
+        return true;
     }
     codePoint -= 0x10000;
     units[0] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
     units[1] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
-    return 2;
+    return true;
 }
 
-int EncodeUtf8(char32_t codePoint, char* bytes) {
-    if (codePoint < 0x80) {
-        bytes[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    if (codePoint < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 3;
+bool PutUtf8(Output<char>& out, char32_t codePoint) {
+    const int n = codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+    char* bytes = out.Take(n);
+    if (bytes == nullptr) return false;
+    switch (n) {
+        case 1:
+            bytes[0] = static_cast<char>(codePoint);
+            return true;
+        case 2:
+            bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+            bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            return true;
+        case 3:
+            bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+            bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+            return true;
     }
     bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
     bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
     bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
     bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 4;
+    return true;
+}
+
+// How many of the first n units are ASCII.
+template <typename Source>
+size_t AsciiRun(const Source* units, size_t n) {
+    size_t i = 0;
+    while (i < n && units[i] < 0x80) ++i;
+    return i;
 }
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -151,14 +180,17 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByteStr, int mul
                                           : static_cast<size_t>(multiByteCount);
     Output<char16_t> out(wideCharStr, wideCharCount);
     for (size_t i = 0; i < n;) {
+        const size_t ascii = AsciiRun(bytes + i, n - i);
+        if (ascii > 0) {
+            if (!out.PutAscii(bytes + i, ascii)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+            i += ascii;
+            continue;
+        }
         const Decoded d = DecodeUtf8(bytes + i, n - i);
         if (!d.valid && (flags & MB_ERR_INVALID_CHARS) != 0) {
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
         }
-        char16_t units[2];
-        if (!out.Put(units, EncodeUtf16(d.codePoint, units))) {
-            return Fail(ERROR_INSUFFICIENT_BUFFER);
-        }
+        if (!PutUtf16(out, d.codePoint)) return Fail(ERROR_INSUFFICIENT_BUFFER);
         i += d.length;
     }
     return out.Finish();
@@ -178,6 +210,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wid
                                          : static_cast<size_t>(wideCharCount);
     Output<char> out(multiByteStr, multiByteCount);
     for (size_t i = 0; i < n;) {
+        const size_t ascii = AsciiRun(wideCharStr + i, n - i);
+        if (ascii > 0) {
+            if (!out.PutAscii(wideCharStr + i, ascii)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+            i += ascii;
+            continue;
+        }
         const char16_t unit = wideCharStr[i];
         char32_t codePoint = unit;
         size_t length = 1;
@@ -188,8 +226,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wid
             if ((flags & WC_ERR_INVALID_CHARS) != 0) return Fail(ERROR_NO_UNICODE_TRANSLATION);
             codePoint = kReplacement;
         }
-        char bytes[4];
-        if (!out.Put(bytes, EncodeUtf8(codePoint, bytes))) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        if (!PutUtf8(out, codePoint)) return Fail(ERROR_INSUFFICIENT_BUFFER);
         i += length;
     }
     return out.Finish();

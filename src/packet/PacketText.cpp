@@ -114,7 +114,23 @@ void RemoveEvery(std::u16string& text, std::u16string_view pattern) {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void AppendUnicodeEscape(std::u16string& out, char16_t c) {
+// Inside a double-quoted script string: everything but the backslash, the quote, controls,
+// the two line separators and surrogates (which must come as a well-formed pair).
+bool StandsForItself(char16_t c) {
+    return c >= 0x20 && c != u'\\' && c != u'"' && c != 0x7F && c != 0x2028 && c != 0x2029 &&
+           (c < 0xD800 || c > 0xDFFF);
+}
+
+// One character that does not stand for itself. A lone surrogate is escaped too: it would
+// not survive the script's trip through UTF-8.
+void AppendEscaped(std::u16string& out, char16_t c) {
+    switch (c) {
+        case u'\\': out.append(u"\\\\"); return;
+        case u'"': out.append(u"\\\""); return;
+        case u'\n': out.append(u"\\n"); return;
+        case u'\r': out.append(u"\\r"); return;
+        case u'\t': out.append(u"\\t"); return;
+    }
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     const char16_t escape[] = {u'\\', u'u', kHex[c >> 12], kHex[(c >> 8) & 0xF],
                                kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
@@ -213,27 +229,23 @@ bool PacketText::Contains(const char16_t* text) const {
 std::u16string PacketText::GetScriptText() const {
     std::u16string out;
     out.reserve(text_.size() + text_.size() / 8);
-    for (size_t i = 0; i < text_.size(); ++i) {
-        const char16_t c = text_[i];
-        switch (c) {
-            case u'\\': out.append(u"\\\\"); break;
-            case u'"': out.append(u"\\\""); break;
-            case u'\n': out.append(u"\\n"); break;
-            case u'\r': out.append(u"\\r"); break;
-            case u'\t': out.append(u"\\t"); break;
-            default:
-                if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
-                    AppendUnicodeEscape(out, c);
-                } else if (IsHighSurrogate(c) && i + 1 < text_.size() && IsLowSurrogate(text_[i + 1])) {
-                    out.push_back(c);
-                    out.push_back(text_[++i]);
-                } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-                    // A lone surrogate would not survive the script's trip through UTF-8.
-                    AppendUnicodeEscape(out, c);
-                } else {
-                    out.push_back(c);
-                }
+    const std::u16string_view text = text_;
+    size_t i = 0;
+    while (i < text.size()) {
+        // Copy the run of characters that stand for themselves in one go.
+        size_t plain = i;
+        while (plain < text.size() && StandsForItself(text[plain])) ++plain;
+        out.append(text.substr(i, plain - i));
+        if (plain == text.size()) break;
+        i = plain;
+        const char16_t c = text[i];
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            out.append(text.substr(i, 2));
+            i += 2;
+            continue;
         }
+        AppendEscaped(out, c);
+        ++i;
     }
     return out;
 }
