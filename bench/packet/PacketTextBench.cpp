@@ -28,7 +28,8 @@ std::u16string LargeRecord() {
     std::u16string text = u"<PKT>";
     for (int i = 0; text.size() + kAlertFields.size() + 6 < 65536; ++i) {
         const std::u16string tag = u"L" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
-        text += u"<" + tag + u">\uB300\uD654 line " + std::u16string(i % 40 + 10, u'x') + u" ok</" + tag + u">";
+        text += u"<" + tag + u">\uB300\uD654 line " + std::u16string(i % 40 + 10, u'x') + u" ok</" +
+                tag + u">";
     }
     text += kAlertFields + u"</PKT>";
     return text;
@@ -75,8 +76,8 @@ void ToUtf8(benchmark::State& state, const std::u16string& text) {
     Measured(state, text.size());
 }
 
-#define LUMENO_PACKET_BENCH(op)                         \
-    BENCHMARK_CAPTURE(op, alert, AlertRecord());        \
+#define LUMENO_PACKET_BENCH(op)                  \
+    BENCHMARK_CAPTURE(op, alert, AlertRecord()); \
     BENCHMARK_CAPTURE(op, large, LargeRecord())
 
 LUMENO_PACKET_BENCH(Find);

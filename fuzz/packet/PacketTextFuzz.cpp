@@ -20,9 +20,9 @@ void Require(bool condition) {
 }
 
 // Units that make tags, numbers and escaping interesting.
-constexpr char16_t kSpecial[] = {0x0000, 0x0009, 0x000A, 0x000D, 0x001F, 0x007F, 0x2028,
-                                 0x2029, 0xFF05, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD55C,
-                                 0x00E9, 0x3000, 0xFFFD, 0xFEFF};
+constexpr char16_t kSpecial[] = {0x0000, 0x0009, 0x000A, 0x000D, 0x001F, 0x007F,
+                                 0x2028, 0x2029, 0xFF05, 0xD800, 0xDBFF, 0xDC00,
+                                 0xDFFF, 0xD55C, 0x00E9, 0x3000, 0xFFFD, 0xFEFF};
 
 // ASCII bytes stand for themselves (so plain records make readable seeds); the rest pick a
 // special unit or take the next two bytes as a raw unit.
@@ -43,8 +43,8 @@ std::u16string ConsumeText(FuzzedDataProvider& in, size_t maxUnits) {
 }
 
 std::u16string ConsumeTag(FuzzedDataProvider& in) {
-    static const char16_t* const kTags[] = {u"GBN", u"GBNX", u"CMD", u"STARTUP", u"PKT", u"A", u"", u"<",
-                                            u">", u"/", u"A>B"};
+    static const char16_t* const kTags[] = {u"GBN", u"GBNX", u"CMD", u"STARTUP", u"PKT", u"A",
+                                            u"",    u"<",    u">",   u"/",       u"A>B"};
     if (in.ConsumeBool()) return kTags[in.ConsumeIntegralInRange<size_t>(0, std::size(kTags) - 1)];
     return ConsumeText(in, 8);
 }
@@ -73,7 +73,8 @@ std::string Encode(std::u16string_view units, DWORD flags, bool& ok) {
     ok = true;
     if (units.empty()) return {};
     const int count = static_cast<int>(units.size());
-    const int n = WideCharToMultiByte(CP_UTF8, flags, units.data(), count, nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, flags, units.data(), count, nullptr, 0, nullptr, nullptr);
     if (n == 0) {
         ok = false;
         Require(GetLastError() == ERROR_NO_UNICODE_TRANSLATION);
@@ -84,8 +85,8 @@ std::string Encode(std::u16string_view units, DWORD flags, bool& ok) {
                                 nullptr) == n);
     if (n > 1) {
         std::string small(static_cast<size_t>(n - 1), '\0');
-        Require(WideCharToMultiByte(CP_UTF8, flags, units.data(), count, small.data(), n - 1, nullptr,
-                                    nullptr) == 0);
+        Require(WideCharToMultiByte(CP_UTF8, flags, units.data(), count, small.data(), n - 1,
+                                    nullptr, nullptr) == 0);
         Require(GetLastError() == ERROR_INSUFFICIENT_BUFFER);
     }
     return out;
@@ -110,7 +111,8 @@ void CheckConversions(const std::string& bytes, const std::u16string& units) {
     const std::string encoded = Encode(units, 0, ok);
     Require(Encode(Decode(encoded, MB_ERR_INVALID_CHARS, ok), 0, ok) == encoded);
     const std::string strictBytes = Encode(units, WC_ERR_INVALID_CHARS, ok);
-    if (ok) Require(strictBytes == encoded && Decode(strictBytes, MB_ERR_INVALID_CHARS, ok) == units);
+    if (ok)
+        Require(strictBytes == encoded && Decode(strictBytes, MB_ERR_INVALID_CHARS, ok) == units);
 }
 
 // Reads the script text back as a double-quoted script string would; false when a quote,
@@ -126,11 +128,21 @@ bool Unescape(const std::u16string& script, std::u16string& out) {
         if (c == u'\\') {
             if (++i == script.size()) return false;
             switch (script[i]) {
-                case u'\\': out.push_back(u'\\'); break;
-                case u'"': out.push_back(u'"'); break;
-                case u'n': out.push_back(u'\n'); break;
-                case u'r': out.push_back(u'\r'); break;
-                case u't': out.push_back(u'\t'); break;
+                case u'\\':
+                    out.push_back(u'\\');
+                    break;
+                case u'"':
+                    out.push_back(u'"');
+                    break;
+                case u'n':
+                    out.push_back(u'\n');
+                    break;
+                case u'r':
+                    out.push_back(u'\r');
+                    break;
+                case u't':
+                    out.push_back(u'\t');
+                    break;
                 case u'u': {
                     if (script.size() - i < 5) return false;
                     int value = 0;
@@ -143,13 +155,15 @@ bool Unescape(const std::u16string& script, std::u16string& out) {
                     i += 4;
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
             continue;
         }
         if (c == u'"' || c < 0x20 || c == 0x2028 || c == 0x2029) return false;
         if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 == script.size() || script[i + 1] < 0xDC00 || script[i + 1] > 0xDFFF) return false;
+            if (i + 1 == script.size() || script[i + 1] < 0xDC00 || script[i + 1] > 0xDFFF)
+                return false;
             out.push_back(c);
             out.push_back(script[++i]);
             continue;
@@ -220,7 +234,9 @@ void RunOperation(FuzzedDataProvider& in, PacketText& packet, PacketText& other)
             Require(packet.GetText().size() == before.size() + added);
             break;
         }
-        case 3: packet.AddNumber(tag, in.ConsumeIntegral<int>()); break;
+        case 3:
+            packet.AddNumber(tag, in.ConsumeIntegral<int>());
+            break;
         case 4: {
             const std::u16string field = field0 + packet.GetValue(tag) + u"</" + tag + u">";
             packet.RemoveValue(tag);
@@ -235,20 +251,30 @@ void RunOperation(FuzzedDataProvider& in, PacketText& packet, PacketText& other)
             const std::u16string after = packet.GetText();
             const size_t end = after.find(u"</PKT>");
             if (end != std::u16string::npos && field.find(u"</PKT>") == std::u16string::npos) {
-                Require(end >= field.size() && after.compare(end - field.size(), field.size(), field) == 0);
+                Require(end >= field.size() &&
+                        after.compare(end - field.size(), field.size(), field) == 0);
             }
             break;
         }
-        case 6: packet.SetNumber(tag, in.ConsumeIntegral<int>()); break;
-        case 7: packet.CopyStartup(in.ConsumeBool() ? other : packet); break;
-        case 8: packet.SetText(ConsumeText(in, 64)); break;
+        case 6:
+            packet.SetNumber(tag, in.ConsumeIntegral<int>());
+            break;
+        case 7:
+            packet.CopyStartup(in.ConsumeBool() ? other : packet);
+            break;
+        case 8:
+            packet.SetText(ConsumeText(in, 64));
+            break;
         case 9: {
             const std::u16string needle = ConsumeText(in, 8);
-            Require(packet.Contains(needle.c_str()) == (before.find(needle.c_str()) != std::u16string::npos));
+            Require(packet.Contains(needle.c_str()) ==
+                    (before.find(needle.c_str()) != std::u16string::npos));
             Require(!packet.Contains(nullptr));
             break;
         }
-        case 10: other.SetValue(u"STARTUP", ConsumeText(in, 16)); break;
+        case 10:
+            other.SetValue(u"STARTUP", ConsumeText(in, 16));
+            break;
         case 11: {
             const std::u16string copy = packet.GetText();
             packet.SetText(copy);  // percent signs are already full width

@@ -27,7 +27,8 @@ int Fail(DWORD error) {
 template <typename Unit>
 class Output {
 public:
-    Output(Unit* buffer, int capacity) : buffer_(capacity > 0 ? buffer : nullptr), capacity_(capacity) {}
+    Output(Unit* buffer, int capacity)
+        : buffer_(capacity > 0 ? buffer : nullptr), capacity_(capacity) {}
 
     // Where the next n (<= 4) units go: into the buffer, into scratch space while only
     // counting, or null when the buffer has no room for all n. Nothing past its end is
@@ -176,8 +177,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByteStr, int mul
         return Fail(ERROR_INVALID_PARAMETER);
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(multiByteStr);
-    const size_t n = multiByteCount == -1 ? std::strlen(multiByteStr) + 1
-                                          : static_cast<size_t>(multiByteCount);
+    const size_t n =
+        multiByteCount == -1 ? std::strlen(multiByteStr) + 1 : static_cast<size_t>(multiByteCount);
     Output<char16_t> out(wideCharStr, wideCharCount);
     for (size_t i = 0; i < n;) {
         const size_t ascii = AsciiRun(bytes + i, n - i);
@@ -201,13 +202,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wid
                         BOOL* usedDefaultChar) {
     if (!IsUtf8CodePage(codePage)) return Fail(ERROR_INVALID_PARAMETER);
     if ((flags & ~WC_ERR_INVALID_CHARS) != 0) return Fail(ERROR_INVALID_FLAGS);
-    if (wideCharStr == nullptr || wideCharCount == 0 || wideCharCount < -1 ||
-        multiByteCount < 0 || (multiByteCount > 0 && multiByteStr == nullptr) ||
-        defaultChar != nullptr || usedDefaultChar != nullptr) {
+    if (wideCharStr == nullptr || wideCharCount == 0 || wideCharCount < -1 || multiByteCount < 0 ||
+        (multiByteCount > 0 && multiByteStr == nullptr) || defaultChar != nullptr ||
+        usedDefaultChar != nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    const size_t n = wideCharCount == -1 ? Utf16Length(wideCharStr) + 1
-                                         : static_cast<size_t>(wideCharCount);
+    const size_t n =
+        wideCharCount == -1 ? Utf16Length(wideCharStr) + 1 : static_cast<size_t>(wideCharCount);
     Output<char> out(multiByteStr, multiByteCount);
     for (size_t i = 0; i < n;) {
         const size_t ascii = AsciiRun(wideCharStr + i, n - i);

@@ -125,15 +125,25 @@ bool StandsForItself(char16_t c) {
 // not survive the script's trip through UTF-8.
 void AppendEscaped(std::u16string& out, char16_t c) {
     switch (c) {
-        case u'\\': out.append(u"\\\\"); return;
-        case u'"': out.append(u"\\\""); return;
-        case u'\n': out.append(u"\\n"); return;
-        case u'\r': out.append(u"\\r"); return;
-        case u'\t': out.append(u"\\t"); return;
+        case u'\\':
+            out.append(u"\\\\");
+            return;
+        case u'"':
+            out.append(u"\\\"");
+            return;
+        case u'\n':
+            out.append(u"\\n");
+            return;
+        case u'\r':
+            out.append(u"\\r");
+            return;
+        case u'\t':
+            out.append(u"\\t");
+            return;
     }
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    const char16_t escape[] = {u'\\', u'u', kHex[c >> 12], kHex[(c >> 8) & 0xF],
-                               kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+    const char16_t escape[] = {
+        u'\\', u'u', kHex[c >> 12], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
     out.append(escape, 6);
 }
 
@@ -146,7 +156,8 @@ PacketText::PacketText(std::u16string_view text) : text_(WithFullWidthPercent(te
 PacketText::PacketText(const char* bytes, size_t count) {
     if (bytes == nullptr) return;
     const void* zero = std::memchr(bytes, 0, count);
-    size_t n = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : count;
+    size_t n =
+        zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : count;
     // A record is never near 2 GiB; the conversion counts in int.
     if (n > INT_MAX) n = INT_MAX;
     if (n == 0) return;
@@ -207,8 +218,9 @@ std::unique_ptr<char[]> PacketText::ToUtf8(size_t& length) const {
     Lock lock(lock_);
     // A record is never near 2 GiB; the conversion counts in int.
     const int units = static_cast<int>(std::min<size_t>(text_.size(), INT_MAX));
-    const int bytes =
-        units == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, text_.data(), units, nullptr, 0, nullptr, nullptr);
+    const int bytes = units == 0 ? 0
+                                 : WideCharToMultiByte(CP_UTF8, 0, text_.data(), units, nullptr, 0,
+                                                       nullptr, nullptr);
     const size_t size = static_cast<size_t>(bytes > 0 ? bytes : 0);
     auto buffer = std::make_unique<char[]>(size + 2);  // zero-filled, so both ends are NUL
     if (size > 0) {

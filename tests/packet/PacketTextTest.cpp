@@ -1,5 +1,3 @@
-#include "packet/PacketText.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "packet/PacketText.h"
 
 namespace {
 
@@ -122,16 +122,16 @@ TEST(PacketText, Edits) {
              p.AddNumber(u"B", -12);
          },
          u"<PKT><A>1</A><B>-12</B></PKT>"},
-        {"add goes before the first end", u"<PKT></PKT></PKT>", [](PacketText& p) { p.AddValue(u"A", u"1"); },
-         u"<PKT><A>1</A></PKT></PKT>"},
+        {"add goes before the first end", u"<PKT></PKT></PKT>",
+         [](PacketText& p) { p.AddValue(u"A", u"1"); }, u"<PKT><A>1</A></PKT></PKT>"},
         {"add without an end changes nothing", u"<PKT><A>1</A>",
          [](PacketText& p) {
              p.AddValue(u"B", u"2");
              p.AddNumber(u"C", 3);
          },
          u"<PKT><A>1</A>"},
-        {"added values keep their percent sign", u"<PKT></PKT>", [](PacketText& p) { p.AddValue(u"A", u"5%"); },
-         u"<PKT><A>5%</A></PKT>"},
+        {"added values keep their percent sign", u"<PKT></PKT>",
+         [](PacketText& p) { p.AddValue(u"A", u"5%"); }, u"<PKT><A>5%</A></PKT>"},
         {"set replaces only the first of two fields", u"<PKT><A>1</A><A>2</A></PKT>",
          [](PacketText& p) { p.SetValue(u"A", u"3"); }, u"<PKT><A>2</A><A>3</A></PKT>"},
         {"set removes every exact copy", u"<PKT><A>1</A><B>x</B><A>1</A></PKT>",
@@ -157,7 +157,8 @@ TEST(PacketText, Edits) {
         {"remove leaves longer tags", u"<PKT><GBNX>1</GBNX><GBN>1</GBN></PKT>",
          [](PacketText& p) { p.RemoveValue(u"GBN"); }, u"<PKT><GBNX>1</GBNX></PKT>"},
         {"set text replaces percent signs", u"<PKT></PKT>",
-         [](PacketText& p) { p.SetText(u"<PKT><A>%%</A></PKT>"); }, u"<PKT><A>\uFF05\uFF05</A></PKT>"},
+         [](PacketText& p) { p.SetText(u"<PKT><A>%%</A></PKT>"); },
+         u"<PKT><A>\uFF05\uFF05</A></PKT>"},
     };
     for (const auto& c : cases) {
         PacketText p(c.before);
@@ -209,7 +210,8 @@ TEST(PacketText, CopyStartup) {
     };
     const Case cases[] = {
         {"copies the field to the end", u"<PKT><STARTUP>1</STARTUP></PKT>",
-         u"<PKT><STARTUP>0</STARTUP><GBN>1</GBN></PKT>", u"<PKT><GBN>1</GBN><STARTUP>1</STARTUP></PKT>"},
+         u"<PKT><STARTUP>0</STARTUP><GBN>1</GBN></PKT>",
+         u"<PKT><GBN>1</GBN><STARTUP>1</STARTUP></PKT>"},
         {"source without it changes nothing", u"<PKT><GBN>2</GBN></PKT>",
          u"<PKT><STARTUP>0</STARTUP></PKT>", u"<PKT><STARTUP>0</STARTUP></PKT>"},
         {"a mere mention copies an empty value", u"<PKT><MSG>STARTUP</MSG></PKT>",
@@ -251,7 +253,8 @@ TEST(PacketTextLocking, ConcurrentSetValueKeepsTheRecordWellFormed) {
     const std::u16string text = p.GetText();
     EXPECT_EQ(text.rfind(u"<PKT><GBN>0</GBN>", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 6), u"</PKT>");
-    const std::u16string last = std::u16string(u"") + static_cast<char16_t>(u'0' + (kRounds - 1) / 100) +
+    const std::u16string last = std::u16string(u"") +
+                                static_cast<char16_t>(u'0' + (kRounds - 1) / 100) +
                                 static_cast<char16_t>(u'0' + (kRounds - 1) / 10 % 10) +
                                 static_cast<char16_t>(u'0' + (kRounds - 1) % 10);
     size_t expectedLength = 23;  // "<PKT><GBN>0</GBN></PKT>"
@@ -274,7 +277,8 @@ TEST(PacketTextLocking, CopyStartupWhileBothRecordsChange) {
     PacketText destination(0);
     int torn = 0;
     std::thread writer([&] {
-        for (int i = 0; i < kRounds; ++i) source.SetValue(u"STARTUP", u"v" + std::u16string(i % 7 + 1, u'x'));
+        for (int i = 0; i < kRounds; ++i)
+            source.SetValue(u"STARTUP", u"v" + std::u16string(i % 7 + 1, u'x'));
     });
     std::thread other([&] {
         for (int i = 0; i < kRounds; ++i) destination.SetNumber(u"CMD", i);
@@ -282,7 +286,8 @@ TEST(PacketTextLocking, CopyStartupWhileBothRecordsChange) {
     for (int i = 0; i < kRounds; ++i) {
         destination.CopyStartup(source);
         const std::u16string value = destination.GetValue(u"STARTUP", u"missing");
-        if (value != u"v0" && (value.size() < 2 || value.find_first_not_of(u'x', 1) != std::u16string::npos)) {
+        if (value != u"v0" &&
+            (value.size() < 2 || value.find_first_not_of(u'x', 1) != std::u16string::npos)) {
             ++torn;
         }
     }

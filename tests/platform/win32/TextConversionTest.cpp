@@ -18,7 +18,8 @@ std::u16string Decode(UINT codePage, std::string_view bytes, DWORD flags = 0) {
     const int count = static_cast<int>(bytes.size());
     const int needed = MultiByteToWideChar(codePage, flags, bytes.data(), count, nullptr, 0);
     std::u16string out(static_cast<size_t>(needed), u'\0');
-    const int written = MultiByteToWideChar(codePage, flags, bytes.data(), count, out.data(), needed);
+    const int written =
+        MultiByteToWideChar(codePage, flags, bytes.data(), count, out.data(), needed);
     EXPECT_EQ(written, needed);
     return out;
 }
@@ -61,7 +62,8 @@ TEST(MultiByteToWideChar, DecodesUtf8AndReplacesEachIllFormedSubpart) {
     };
     for (const UINT codePage : kUtf8CodePages) {
         for (const auto& c : cases) {
-            EXPECT_EQ(Decode(codePage, c.bytes), c.expected) << c.name << ", code page " << codePage;
+            EXPECT_EQ(Decode(codePage, c.bytes), c.expected)
+                << c.name << ", code page " << codePage;
         }
     }
 }
@@ -86,7 +88,8 @@ TEST(WideCharToMultiByte, EncodesUtf8AndReplacesLoneSurrogates) {
     };
     for (const UINT codePage : kUtf8CodePages) {
         for (const auto& c : cases) {
-            EXPECT_EQ(Encode(codePage, c.units), c.expected) << c.name << ", code page " << codePage;
+            EXPECT_EQ(Encode(codePage, c.units), c.expected)
+                << c.name << ", code page " << codePage;
         }
     }
 }
@@ -136,10 +139,12 @@ TEST(MultiByteToWideChar, TooSmallBufferFailsWithoutWritingPastIt) {
         int size;
     };
     // A pair must not be split over the end of the buffer.
-    for (const Case c : {Case{"abc", 2}, Case{"a\xF0\x9F\x98\x80", 2}, Case{"\xF0\x9F\x98\x80", 1}}) {
+    for (const Case c :
+         {Case{"abc", 2}, Case{"a\xF0\x9F\x98\x80", 2}, Case{"\xF0\x9F\x98\x80", 1}}) {
         GuardedBuffer<char16_t> buffer;
         SetLastError(ERROR_SUCCESS);
-        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.bytes, -1, buffer.data.data(), c.size), 0) << c.bytes;
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.bytes, -1, buffer.data.data(), c.size), 0)
+            << c.bytes;
         EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
         EXPECT_TRUE(buffer.GuardIntact(static_cast<size_t>(c.size))) << c.bytes;
     }
@@ -182,29 +187,39 @@ void ExpectFailure(const ErrorCase& c, DWORD error) {
 TEST(MultiByteToWideChar, RejectsBadArgumentsAndFlags) {
     char16_t out[8];
     const std::pair<ErrorCase, DWORD> cases[] = {
-        {Attempt("null source", [&] { return MultiByteToWideChar(CP_UTF8, 0, nullptr, 3, out, 8); }),
+        {Attempt("null source",
+                 [&] { return MultiByteToWideChar(CP_UTF8, 0, nullptr, 3, out, 8); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("zero count", [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 0, out, 8); }),
          ERROR_INVALID_PARAMETER},
-        {Attempt("count below -1", [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", -2, out, 8); }),
+        {Attempt("count below -1",
+                 [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", -2, out, 8); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("negative size", [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 1, out, -1); }),
          ERROR_INVALID_PARAMETER},
-        {Attempt("size without buffer", [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 1, nullptr, 8); }),
+        {Attempt("size without buffer",
+                 [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 1, nullptr, 8); }),
          ERROR_INVALID_PARAMETER},
-        {Attempt("code page not installed", [&] { return MultiByteToWideChar(949, 0, "a", 1, out, 8); }),
+        {Attempt("code page not installed",
+                 [&] { return MultiByteToWideChar(949, 0, "a", 1, out, 8); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("precomposed with UTF-8",
-             [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, out, 8); }),
+                 [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, out, 8); }),
          ERROR_INVALID_FLAGS},
         {Attempt("glyph characters with the ANSI code page",
-             [&] { return MultiByteToWideChar(CP_ACP, 0x4, "a", 1, out, 8); }),
+                 [&] { return MultiByteToWideChar(CP_ACP, 0x4, "a", 1, out, 8); }),
          ERROR_INVALID_FLAGS},
         {Attempt("invalid input with MB_ERR_INVALID_CHARS",
-             [&] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC0\xAF", 3, out, 8); }),
+                 [&] {
+                     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC0\xAF", 3, out,
+                                                8);
+                 }),
          ERROR_NO_UNICODE_TRANSLATION},
         {Attempt("truncated input with MB_ERR_INVALID_CHARS",
-             [&] { return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\xE2\x82", 2, out, 8); }),
+                 [&] {
+                     return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\xE2\x82", 2, out,
+                                                8);
+                 }),
          ERROR_NO_UNICODE_TRANSLATION},
     };
     for (const auto& [c, error] : cases) ExpectFailure(c, error);
@@ -220,38 +235,46 @@ TEST(WideCharToMultiByte, RejectsBadArgumentsAndFlags) {
     char out[8];
     BOOL used = FALSE;
     const std::pair<ErrorCase, DWORD> cases[] = {
-        {Attempt("null source",
+        {Attempt(
+             "null source",
              [&] { return WideCharToMultiByte(CP_UTF8, 0, nullptr, 3, out, 8, nullptr, nullptr); }),
          ERROR_INVALID_PARAMETER},
-        {Attempt("zero count",
+        {Attempt(
+             "zero count",
              [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 0, out, 8, nullptr, nullptr); }),
          ERROR_INVALID_PARAMETER},
-        {Attempt("count below -1",
+        {Attempt(
+             "count below -1",
              [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", -2, out, 8, nullptr, nullptr); }),
          ERROR_INVALID_PARAMETER},
-        {Attempt("negative size",
+        {Attempt(
+             "negative size",
              [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, out, -1, nullptr, nullptr); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("size without buffer",
-             [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, nullptr, 8, nullptr, nullptr); }),
+                 [&] {
+                     return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, nullptr, 8, nullptr, nullptr);
+                 }),
          ERROR_INVALID_PARAMETER},
         {Attempt("default character",
-             [&] { return WideCharToMultiByte(CP_ACP, 0, u"a", 1, out, 8, "?", nullptr); }),
+                 [&] { return WideCharToMultiByte(CP_ACP, 0, u"a", 1, out, 8, "?", nullptr); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("default character flag",
-             [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, out, 8, nullptr, &used); }),
+                 [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, out, 8, nullptr, &used); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("code page not installed",
-             [&] { return WideCharToMultiByte(949, 0, u"a", 1, out, 8, nullptr, nullptr); }),
+                 [&] { return WideCharToMultiByte(949, 0, u"a", 1, out, 8, nullptr, nullptr); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("composite check",
-             [&] { return WideCharToMultiByte(CP_UTF8, 0x200, u"a", 1, out, 8, nullptr, nullptr); }),
+                 [&] {
+                     return WideCharToMultiByte(CP_UTF8, 0x200, u"a", 1, out, 8, nullptr, nullptr);
+                 }),
          ERROR_INVALID_FLAGS},
         {Attempt("lone surrogate with WC_ERR_INVALID_CHARS",
-             [&] {
-                 return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"a\xD800", 2, out, 8,
-                                            nullptr, nullptr);
-             }),
+                 [&] {
+                     return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"a\xD800", 2, out,
+                                                8, nullptr, nullptr);
+                 }),
          ERROR_NO_UNICODE_TRANSLATION},
     };
     for (const auto& [c, error] : cases) ExpectFailure(c, error);
