@@ -3,3 +3,4 @@
 
 #include "win32/WinTypes.h"
 #include "win32/WinError.h"
+#include "win32/TextConversion.h"
