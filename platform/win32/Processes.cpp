@@ -2,7 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +15,10 @@
 
 namespace lumeno::win32 {
 namespace {
+
+// Straight system calls: this C library's <sys/pidfd.h> lacks C linkage for C++.
+int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int PidfdKill(int pidfd) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0)); }
 
 class ProcessObject : public KernelObject {
 public:
@@ -50,7 +54,7 @@ using lumeno::win32::KernelHandles;
 using lumeno::win32::ProcessObject;
 
 HANDLE OpenProcess(DWORD desiredAccess, BOOL /*inheritHandle*/, DWORD processId) {
-    const int pidfd = processId == 0 ? -1 : pidfd_open(static_cast<pid_t>(processId), 0);
+    const int pidfd = processId == 0 ? -1 : lumeno::win32::PidfdOpen(static_cast<pid_t>(processId));
     if (pidfd < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -90,7 +94,7 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     }
     object->terminationCode.store(exitCode);
     object->terminated.store(true);
-    if (pidfd_send_signal(object->pidfd, SIGKILL, nullptr, 0) != 0) {
+    if (lumeno::win32::PidfdKill(object->pidfd) != 0) {
         object->terminated.store(false);
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
