@@ -35,7 +35,8 @@ SaveResult AtomicFileSaver::Save(const std::string& path, std::string_view conte
 // Writes, syncs and closes the temporary file; on failure nothing of it is left.
 int AtomicFileSaver::WriteTemporary(const std::string& temporary, std::string_view contents) {
     int fd = -1;
-    if (const int error = ops_.Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600, fd)) {
+    if (const int error =
+            ops_.Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600, fd)) {
         return error;
     }
     int error = 0;
@@ -54,7 +55,8 @@ int AtomicFileSaver::WriteTemporary(const std::string& temporary, std::string_vi
 
 int AtomicFileSaver::SyncFolder(const std::string& path) {
     int fd = -1;
-    if (const int error = ops_.Open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fd)) {
+    if (const int error =
+            ops_.Open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fd)) {
         return error;
     }
     const int error = ops_.Fsync(fd);

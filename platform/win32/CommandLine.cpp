@@ -30,7 +30,8 @@ std::vector<std::string> ArgumentsFromProc() {
     std::size_t start = all.find('\0');  // skip argv[0]
     while (start != std::string::npos && start + 1 < all.size()) {
         const std::size_t end = all.find('\0', start + 1);
-        arguments.push_back(all.substr(start + 1, end == std::string::npos ? end : end - start - 1));
+        arguments.push_back(
+            all.substr(start + 1, end == std::string::npos ? end : end - start - 1));
         start = end;
     }
     return arguments;

@@ -16,7 +16,8 @@ constexpr DWORD kRegDword = 4;
 
 void AppendHex(std::u16string& out, unsigned value, int digits) {
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out.push_back(kDigits[(value >> shift) & 0xF]);
 }
 
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -27,13 +28,26 @@ void AppendEscaped(std::u16string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         switch (c) {
-            case u'\\': out += u"\\\\"; continue;
-            case u'"': out += u"\\\""; continue;
-            case u']': out += u"\\]"; continue;
-            case u'\n': out += u"\\n"; continue;
-            case u'\r': out += u"\\r"; continue;
-            case u'\t': out += u"\\t"; continue;
-            default: break;
+            case u'\\':
+                out += u"\\\\";
+                continue;
+            case u'"':
+                out += u"\\\"";
+                continue;
+            case u']':
+                out += u"\\]";
+                continue;
+            case u'\n':
+                out += u"\\n";
+                continue;
+            case u'\r':
+                out += u"\\r";
+                continue;
+            case u'\t':
+                out += u"\\t";
+                continue;
+            default:
+                break;
         }
         if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
             out.push_back(c);
@@ -53,7 +67,8 @@ std::optional<std::u16string> DataAsText(const HiveValue& value) {
     const std::vector<BYTE>& d = value.data;
     if (value.type != kRegSz || d.size() < 2 || d.size() % 2 != 0) return std::nullopt;
     std::u16string text;
-    for (std::size_t i = 0; i + 1 < d.size(); i += 2) text.push_back(static_cast<char16_t>(d[i] | (d[i + 1] << 8)));
+    for (std::size_t i = 0; i + 1 < d.size(); i += 2)
+        text.push_back(static_cast<char16_t>(d[i] | (d[i + 1] << 8)));
     if (text.back() != u'\0') return std::nullopt;
     text.pop_back();
     return text;
@@ -122,7 +137,8 @@ bool ReadHex(std::u16string_view line, std::size_t& pos, int count, unsigned& va
 }
 
 // Reads escaped text from `pos` up to the unescaped `terminator`, leaving `pos` after it.
-bool ReadEscaped(std::u16string_view line, std::size_t& pos, char16_t terminator, std::u16string& out) {
+bool ReadEscaped(std::u16string_view line, std::size_t& pos, char16_t terminator,
+                 std::u16string& out) {
     while (pos < line.size()) {
         const char16_t c = line[pos++];
         if (c == terminator) return true;
@@ -133,17 +149,28 @@ bool ReadEscaped(std::u16string_view line, std::size_t& pos, char16_t terminator
         if (pos >= line.size()) return false;
         const char16_t e = line[pos++];
         switch (e) {
-            case u'\\': case u'"': case u']': out.push_back(e); break;
-            case u'n': out.push_back(u'\n'); break;
-            case u'r': out.push_back(u'\r'); break;
-            case u't': out.push_back(u'\t'); break;
+            case u'\\':
+            case u'"':
+            case u']':
+                out.push_back(e);
+                break;
+            case u'n':
+                out.push_back(u'\n');
+                break;
+            case u'r':
+                out.push_back(u'\r');
+                break;
+            case u't':
+                out.push_back(u'\t');
+                break;
             case u'u': {
                 unsigned unit = 0;
                 if (!ReadHex(line, pos, 4, unit)) return false;
                 out.push_back(static_cast<char16_t>(unit));
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return false;
@@ -198,8 +225,9 @@ bool ReadData(std::u16string_view line, std::size_t pos, HiveValue& value) {
         pos += 6;
         unsigned number = 0;
         if (!ReadHex(line, pos, 8, number) || pos != line.size()) return false;
-        value = {kRegDword, {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
-                             static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)}};
+        value = {kRegDword,
+                 {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
+                  static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)}};
         return true;
     }
     if (StartsWith(line, pos, u"hex(")) {
@@ -266,7 +294,8 @@ private:
         std::size_t pos = 1;
         std::u16string text;
         KeyPath path;
-        if (!ReadEscaped(line, pos, u']', text) || pos != line.size()) return Fail("broken key line");
+        if (!ReadEscaped(line, pos, u']', text) || pos != line.size())
+            return Fail("broken key line");
         if (!SplitPath(text, path)) return Fail("empty key name");
         bool created = false;
         key_ = &hive_.Create(path, created);

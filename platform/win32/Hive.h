@@ -2,7 +2,8 @@
 //
 // Key and value names match without regard to case (NameCompare.h) and keep the case
 // they were made with. Key names never hold '\' (it separates them in paths); callers
-// split paths before they get here. Values are typed byte strings, exactly as RegSetValueExW got them.
+// split paths before they get here. Values are typed byte strings, exactly as RegSetValueExW got
+// them.
 //
 // Text form (UTF-8, LF line ends; CR LF is read too), made to be read and edited by
 // people:

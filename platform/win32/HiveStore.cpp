@@ -61,7 +61,8 @@ HiveStore::Identity HiveStore::IdentityOf(const char* path, int& error) {
         if (errno != ENOENT) error = errno;
         return identity;
     }
-    identity = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    identity = {
+        true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
     return identity;
 }
 
@@ -79,8 +80,8 @@ LONG HiveStore::Refresh(bool locked) {
     struct stat st {};
     const std::optional<std::string> bytes = ReadWholeFile(path_, st, error);
     if (!bytes) return error == ENOENT ? Refresh(locked) : ERROR_CANTREAD;
-    const Identity read = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
-                           Nanoseconds(st.st_ctim)};
+    const Identity read = {
+        true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
     HiveParse parse = Hive::Parse(*bytes);
     if (!parse.hive) return SetAside(read, parse.error, locked);
     hive_ = std::move(*parse.hive);

@@ -66,8 +66,8 @@ void IniFile::AddLine(std::u16string_view line) {
     }
     const std::size_t equals = line.find(u'=');
     if (equals == std::u16string_view::npos || sections_.empty()) return;
-    sections_.back().entries.push_back(
-        {std::u16string(Trim(line.substr(0, equals))), std::u16string(Trim(line.substr(equals + 1)))});
+    sections_.back().entries.push_back({std::u16string(Trim(line.substr(0, equals))),
+                                        std::u16string(Trim(line.substr(equals + 1)))});
 }
 
 std::optional<std::u16string> IniFile::Find(std::u16string_view section,

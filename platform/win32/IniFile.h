@@ -34,8 +34,7 @@ public:
     // The value of `key` in `section`, with one pair of matching quotation marks around
     // the whole value (double or single) removed, as Windows returns it; nullopt when
     // the section or the key is missing.
-    std::optional<std::u16string> Find(std::u16string_view section,
-                                       std::u16string_view key) const;
+    std::optional<std::u16string> Find(std::u16string_view section, std::u16string_view key) const;
 
 private:
     struct Entry {

@@ -86,7 +86,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL initialOwner, LPC
         return nullptr;
     }
     if (!view.empty()) return lumeno::win32::CreateNamed(view, initialOwner != FALSE);
-    HANDLE handle = KernelHandles::Add(std::make_shared<MutexObject>(nullptr, initialOwner != FALSE));
+    HANDLE handle =
+        KernelHandles::Add(std::make_shared<MutexObject>(nullptr, initialOwner != FALSE));
     SetLastError(ERROR_SUCCESS);
     return handle;
 }

@@ -26,7 +26,8 @@ struct ProcessInfo {
 
 class SnapshotObject : public KernelObject {
 public:
-    explicit SnapshotObject(std::vector<ProcessInfo> processes) : processes_(std::move(processes)) {}
+    explicit SnapshotObject(std::vector<ProcessInfo> processes)
+        : processes_(std::move(processes)) {}
     const ProcessInfo* At(std::size_t index) const {
         return index < processes_.size() ? &processes_[index] : nullptr;
     }
@@ -49,7 +50,8 @@ std::string ExecutableName(const std::string& procDir) {
     if (length > 0) {
         std::string path(target, static_cast<std::size_t>(length));
         const std::string deleted = " (deleted)";
-        if (path.size() > deleted.size() && path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+        if (path.size() > deleted.size() && path.ends_with(deleted))
+            path.resize(path.size() - deleted.size());
         return path.substr(path.find_last_of('/') + 1);
     }
     std::string comm = ReadSmallFile(procDir + "/comm");

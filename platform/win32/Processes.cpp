@@ -2,8 +2,8 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +18,9 @@ namespace {
 
 // Straight system calls: this C library's <sys/pidfd.h> lacks C linkage for C++.
 int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-int PidfdKill(int pidfd) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0)); }
+int PidfdKill(int pidfd) {
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0));
+}
 
 class ProcessObject : public KernelObject {
 public:
@@ -40,7 +42,8 @@ bool HasEnded(int pidfd) {
 DWORD EndedCode(const ProcessObject& process) {
     if (process.terminated.load()) return process.terminationCode.load();
     siginfo_t info{};
-    if (waitid(P_PIDFD, static_cast<id_t>(process.pidfd), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (waitid(P_PIDFD, static_cast<id_t>(process.pidfd), &info, WEXITED | WNOHANG | WNOWAIT) !=
+        0) {
         return 0;  // not our child: its status is not ours to read
     }
     if (info.si_code == CLD_EXITED) return static_cast<DWORD>(info.si_status);
@@ -81,7 +84,8 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *exitCode = lumeno::win32::HasEnded(object->pidfd) ? lumeno::win32::EndedCode(*object) : STILL_ACTIVE;
+    *exitCode =
+        lumeno::win32::HasEnded(object->pidfd) ? lumeno::win32::EndedCode(*object) : STILL_ACTIVE;
     return TRUE;
 }
 

@@ -158,7 +158,8 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*k
         return ERROR_SUCCESS;
     });
     if (status != ERROR_SUCCESS) return status;
-    if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    if (disposition != nullptr)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = NewHandle(base.store, std::move(path), desired);
     return ERROR_SUCCESS;
 }

@@ -27,10 +27,10 @@ using LSTATUS = LONG;
 using PHKEY = HKEY*;
 using LPBYTE = BYTE*;
 
-inline const HKEY HKEY_CURRENT_USER =
-    reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001))));
-inline const HKEY HKEY_LOCAL_MACHINE =
-    reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002))));
+inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(
+    static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001))));
+inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(
+    static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002))));
 
 inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
@@ -57,21 +57,21 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, P
 // Opens a key, making it and its missing parents first; `*disposition` (may be null)
 // tells REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. Class, options and security
 // are accepted and ignored.
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
-                        DWORD options, REGSAM desired, const LPSECURITY_ATTRIBUTES security,
-                        PHKEY result, LPDWORD disposition);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                        REGSAM desired, const LPSECURITY_ATTRIBUTES security, PHKEY result,
+                        LPDWORD disposition);
 
 // Reads a value (null or empty name: the key's default value). `*type` gets the type
 // when `type` is not null. With `data` null, `*size` gets the data's size; with a
 // buffer, `*size` is its capacity in bytes on entry and the data's size on return, and a
 // buffer that is too small gets ERROR_MORE_DATA (and nothing copied). A missing value:
 // ERROR_FILE_NOT_FOUND.
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
-                         LPBYTE data, LPDWORD size);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD size);
 
 // Stores `size` bytes of `data` as the value (REG_SZ data includes its NUL).
-LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
-                       const BYTE* data, DWORD size);
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size);
 
 // Removes a value; ERROR_FILE_NOT_FOUND when there is none of that name.
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);

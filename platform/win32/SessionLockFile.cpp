@@ -83,7 +83,8 @@ bool SessionLockFile::Own(std::chrono::steady_clock::time_point deadline) {
         if (result == 0) return true;
         const auto now = std::chrono::steady_clock::now();
         if (result != EAGAIN || now >= deadline) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
 }

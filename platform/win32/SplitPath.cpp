@@ -17,7 +17,8 @@ bool Consistent(const Part& part) { return (part.buffer == nullptr) == (part.siz
 errno_t _wsplitpath_s(const WCHAR* path, WCHAR* drive, std::size_t driveSize, WCHAR* dir,
                       std::size_t dirSize, WCHAR* fname, std::size_t fnameSize, WCHAR* ext,
                       std::size_t extSize) {
-    Part parts[] = {{drive, driveSize, {}}, {dir, dirSize, {}}, {fname, fnameSize, {}}, {ext, extSize, {}}};
+    Part parts[] = {
+        {drive, driveSize, {}}, {dir, dirSize, {}}, {fname, fnameSize, {}}, {ext, extSize, {}}};
     if (path == nullptr) return EINVAL;
     for (const Part& part : parts) {
         if (!Consistent(part)) return EINVAL;
@@ -37,7 +38,8 @@ errno_t _wsplitpath_s(const WCHAR* path, WCHAR* drive, std::size_t driveSize, WC
     if (lastDot != std::u16string_view::npos) parts[3].text = rest.substr(lastDot);
 
     bool fits = true;
-    for (const Part& part : parts) fits = fits && (part.buffer == nullptr || part.text.size() < part.size);
+    for (const Part& part : parts)
+        fits = fits && (part.buffer == nullptr || part.text.size() < part.size);
     for (const Part& part : parts) {
         if (part.buffer == nullptr) continue;
         const std::u16string_view text = fits ? part.text : std::u16string_view();

@@ -41,7 +41,8 @@ std::optional<std::string> LinuxPathFromWindows(std::u16string_view path) {
         if (!root) return std::nullopt;
         std::u16string_view rest = path.substr(2);
         // "Z:" and "Z:name" name the drive's root folder and a name in it.
-        if (rest.empty() || !IsSeparator(rest.front())) return *root + "/" + WithForwardSlashes(rest);
+        if (rest.empty() || !IsSeparator(rest.front()))
+            return *root + "/" + WithForwardSlashes(rest);
         return *root + WithForwardSlashes(rest);
     }
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return std::nullopt;

@@ -10,7 +10,7 @@
 #include "win32/ModuleFileName.h"
 #include "win32/Mutexes.h"
 #include "win32/PrivateProfile.h"
-#include "win32/Processes.h"
 #include "win32/ProcessSnapshot.h"
+#include "win32/Processes.h"
 #include "win32/Registry.h"
 #include "win32/SplitPath.h"

@@ -14,7 +14,8 @@ std::u16string Decimal(int number) {
 
 std::u16string ZintraConfig::Text(const char16_t* key, const std::u16string& fallback) const {
     WCHAR buffer[kTextBuffer];
-    const DWORD length = GetPrivateProfileStringW(kSection, key, fallback.c_str(), buffer, kTextBuffer, path_.c_str());
+    const DWORD length = GetPrivateProfileStringW(kSection, key, fallback.c_str(), buffer,
+                                                  kTextBuffer, path_.c_str());
     return std::u16string(buffer, length);
 }
 
@@ -24,7 +25,9 @@ int ZintraConfig::Number(const char16_t* key, int fallback) const {
 
 std::u16string ZintraConfig::MutexName() const { return Text(u"MUTEX", u"Lumeno.ZINTRA"); }
 std::u16string ZintraConfig::Title() const { return Text(u"TIT", u"루메노넷"); }
-std::u16string ZintraConfig::MainChatUrl() const { return Text(u"URL", u"http://" + DataHost() + u"/tt"); }
+std::u16string ZintraConfig::MainChatUrl() const {
+    return Text(u"URL", u"http://" + DataHost() + u"/tt");
+}
 int ZintraConfig::MainChatWidth() const { return Number(u"WW", 240); }
 int ZintraConfig::MainChatHeight() const { return Number(u"HH", 300); }
 std::u16string ZintraConfig::TraderExeFile() const { return Text(u"EXEFILE", u"q5v.exe"); }

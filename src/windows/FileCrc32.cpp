@@ -11,7 +11,8 @@ constexpr std::array<DWORD, 256> MakeTable() {
     std::array<DWORD, 256> table{};
     for (DWORD i = 0; i < 256; ++i) {
         DWORD value = i;
-        for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ kPolynomial : value >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1) ? (value >> 1) ^ kPolynomial : value >> 1;
         table[i] = value;
     }
     return table;
@@ -32,7 +33,8 @@ DWORD FileCrc32(LPCWSTR path, DWORD& crc) {
         BYTE block[kBlockSize];
         DWORD read = 0;
         while (ReadFile(file, block, kBlockSize, &read, nullptr) && read > 0) {
-            for (DWORD i = 0; i < read; ++i) running = (running >> 8) ^ kTable[(running ^ block[i]) & 0xFF];
+            for (DWORD i = 0; i < read; ++i)
+                running = (running >> 8) ^ kTable[(running ^ block[i]) & 0xFF];
         }
         CloseHandle(file);
     }

@@ -1,10 +1,9 @@
-#include "app/ZintraConfig.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <variant>
 
+#include "app/ZintraConfig.h"
 #include "platform/win32/KernelFixture.h"
 
 namespace {
@@ -24,20 +23,23 @@ const std::vector<Key>& Keys() {
     static const std::vector<Key> keys = {
         {"MUTEX", &ZintraConfig::MutexName, u"Lumeno.ZINTRA", "Other.ZINTRA", u"Other.ZINTRA"},
         {"TIT", &ZintraConfig::Title, u"루메노넷", "시험", u"시험"},
-        {"URL", &ZintraConfig::MainChatUrl, u"http://127.0.0.1/tt", "http://data.example/tt", u"http://data.example/tt"},
+        {"URL", &ZintraConfig::MainChatUrl, u"http://127.0.0.1/tt", "http://data.example/tt",
+         u"http://data.example/tt"},
         {"WW", &ZintraConfig::MainChatWidth, 240, "320", 320},
         {"HH", &ZintraConfig::MainChatHeight, 300, "480", 480},
         {"EXEFILE", &ZintraConfig::TraderExeFile, u"q5v.exe", "trader.exe", u"trader.exe"},
         {"EXEDIR", &ZintraConfig::TraderExeFolder, u"q5v", "bin", u"bin"},
         {"MTX", &ZintraConfig::TraderMutexPrefix, u"Q5VFORLUMENO", "MTXTEST", u"MTXTEST"},
-        {"WINNAME", &ZintraConfig::TraderWindowPrefix, u"Q5V TRADER", "Trader Window", u"Trader Window"},
+        {"WINNAME", &ZintraConfig::TraderWindowPrefix, u"Q5V TRADER", "Trader Window",
+         u"Trader Window"},
         {"GPU", &ZintraConfig::Gpu, 1, "0", 0},
         {"DEVSHOW", &ZintraConfig::DevShow, 0, "2", 2},
         {"SERVER", &ZintraConfig::ChatHost, u"127.0.0.1", "chat.example", u"chat.example"},
         {"PORT", &ZintraConfig::SessionPort, 8087, "18087", 18087},
         {"WEBPORT", &ZintraConfig::WebPort, 80, "18080", 18080},
         {"DATAHOST", &ZintraConfig::DataHost, u"127.0.0.1", "data.example", u"data.example"},
-        {"UPDATEHOST", &ZintraConfig::UpdateHost, u"127.0.0.1", "update.example:8000", u"update.example:8000"},
+        {"UPDATEHOST", &ZintraConfig::UpdateHost, u"127.0.0.1", "update.example:8000",
+         u"update.example:8000"},
     };
     return keys;
 }

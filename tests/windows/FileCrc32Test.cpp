@@ -1,10 +1,8 @@
-#include "windows/FileCrc32.h"
-
+#include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <gtest/gtest.h>
-
 #include "platform/win32/KernelFixture.h"
+#include "windows/FileCrc32.h"
 
 namespace {
 
@@ -18,7 +16,8 @@ std::string Pattern(std::size_t size) {
 }
 
 DWORD ZlibCrc(const std::string& bytes) {
-    return static_cast<DWORD>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return static_cast<DWORD>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 TEST_F(FileCrc32Test, MatchesOnePassOverAllBytes) {

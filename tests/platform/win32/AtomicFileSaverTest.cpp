@@ -1,9 +1,8 @@
-#include "win32/AtomicFileSaver.h"
-
 #include <gtest/gtest.h>
 
 #include "FaultyFileSystem.h"
 #include "KernelFixture.h"
+#include "win32/AtomicFileSaver.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -14,12 +13,13 @@ using testing::KernelFixture;
 using AtomicFileSaverTest = KernelFixture;
 
 const std::string kOld = "LUMENO REGISTRY 1\n[A]\n\"v\"=dword:00000001\n";
-const std::string kNew = "LUMENO REGISTRY 1\n[A]\n\"v\"=dword:00000002\n\"w\"=sz:\"" +
-                         std::string(100, 'x') + "\"\n";
+const std::string kNew =
+    "LUMENO REGISTRY 1\n[A]\n\"v\"=dword:00000002\n\"w\"=sz:\"" + std::string(100, 'x') + "\"\n";
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -33,8 +33,8 @@ TEST_F(AtomicFileSaverTest, SavesInTheDocumentedSteps) {
     EXPECT_EQ(result.error, 0);
     EXPECT_TRUE(result.replaced);
     EXPECT_EQ(ReadBytes(file), kNew);
-    EXPECT_EQ(ops.steps(), (std::vector<std::string>{"open", "write", "write", "write", "fsync", "close",
-                                                     "rename", "open", "fsync", "close"}));
+    EXPECT_EQ(ops.steps(), (std::vector<std::string>{"open", "write", "write", "write", "fsync",
+                                                     "close", "rename", "open", "fsync", "close"}));
     EXPECT_EQ(FilesIn(temp()), std::vector<std::string>{"user.reg"});
 }
 
@@ -51,9 +51,10 @@ TEST_F(AtomicFileSaverTest, InterruptedAtEveryStepLeavesOldOrNew) {
     for (const auto fault : {FaultyFileSystem::Fault::Fail, FaultyFileSystem::Fault::Crash}) {
         for (const bool firstSave : {false, true}) {
             for (int at = 0; at < steps; ++at) {
-                SCOPED_TRACE(std::string(fault == FaultyFileSystem::Fault::Fail ? "fail" : "crash") +
-                             (firstSave ? ", first save" : "") + " at step " + std::to_string(at) + " (" +
-                             counting.steps()[at] + ")");
+                SCOPED_TRACE(
+                    std::string(fault == FaultyFileSystem::Fault::Fail ? "fail" : "crash") +
+                    (firstSave ? ", first save" : "") + " at step " + std::to_string(at) + " (" +
+                    counting.steps()[at] + ")");
                 fs::remove_all(temp());
                 fs::create_directory(temp());
                 if (!firstSave) WriteBytes(file, kOld);

@@ -26,7 +26,8 @@ public:
     void Write(const std::string& bytes);
     void CloseInput();
     // One line of output without its line end; nullopt at the end of output or timeout.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<std::string> ReadLine(
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The raw wait status; nullopt when the process did not end in time.
     std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void Kill();

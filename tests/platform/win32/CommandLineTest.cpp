@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ChildProcess.h"
 #include "win32/CommandLine.h"
@@ -97,7 +96,8 @@ TEST(ModuleFileName, GivesExecutableWithWindowsTruncation) {
     ASSERT_EQ(exe.substr(0, 3), u"Z:\\");
     std::vector<WCHAR> buffer(exe.size() + 8, u'#');
 
-    EXPECT_EQ(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(exe.size() + 1)), exe.size());
+    EXPECT_EQ(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(exe.size() + 1)),
+              exe.size());
     EXPECT_EQ(std::u16string(buffer.data()), exe);
 
     // One character short: the path is cut, still terminated, and the size is returned.

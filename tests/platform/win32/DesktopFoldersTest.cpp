@@ -1,13 +1,11 @@
-#include "win32/DesktopFolders.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <optional>
 
 #include "KernelFixture.h"
+#include "win32/DesktopFolders.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -70,8 +68,10 @@ TEST_F(DesktopFoldersTest, RefusesSessionOthersCouldReach) {
         void (*prepare)(const fs::path&);
         const char* reason;
     } cases[] = {
-        {"group readable", [](const fs::path& p) { chmod(p.c_str(), 0750); }, "open to group or others"},
-        {"world writable", [](const fs::path& p) { chmod(p.c_str(), 0703); }, "open to group or others"},
+        {"group readable", [](const fs::path& p) { chmod(p.c_str(), 0750); },
+         "open to group or others"},
+        {"world writable", [](const fs::path& p) { chmod(p.c_str(), 0703); },
+         "open to group or others"},
         {"symbolic link",
          [](const fs::path& p) {
              fs::remove(p);

@@ -1,11 +1,9 @@
-#include "win32/Files.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "KernelFixture.h"
+#include "win32/Files.h"
 #include "win32/Utf8Convert.h"
 #include "win32/WinError.h"
 
@@ -40,7 +38,8 @@ TEST_F(FilesTest, DispositionsCreateOpenAndTruncate) {
         {"open existing, existing", OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
         {"open always, missing", OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
         {"open always, existing", OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
-        {"truncate existing, missing", TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, std::nullopt},
+        {"truncate existing, missing", TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND,
+         std::nullopt},
         {"truncate existing, existing", TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
     };
     const fs::path file = temp() / "file.txt";
@@ -71,12 +70,15 @@ TEST_F(FilesTest, FailuresGiveWindowsErrorCodes) {
         DWORD disposition;
         DWORD error;
     } cases[] = {
-        {"missing folder, open", WinTemp("nowhere/x.txt"), GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
-        {"missing folder, create", WinTemp("nowhere/x.txt"), kReadWrite, CREATE_NEW, ERROR_PATH_NOT_FOUND},
+        {"missing folder, open", WinTemp("nowhere/x.txt"), GENERIC_READ, OPEN_EXISTING,
+         ERROR_PATH_NOT_FOUND},
+        {"missing folder, create", WinTemp("nowhere/x.txt"), kReadWrite, CREATE_NEW,
+         ERROR_PATH_NOT_FOUND},
         {"unknown drive", u"D:\\x.txt", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
         {"a folder", WinTemp("folder"), GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {"a folder, for writing", WinTemp("folder"), kReadWrite, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
-        {"truncate without write", WinTemp("x"), GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
+        {"truncate without write", WinTemp("x"), GENERIC_READ, TRUNCATE_EXISTING,
+         ERROR_INVALID_PARAMETER},
         {"no access asked", WinTemp("x"), 0, OPEN_ALWAYS, ERROR_INVALID_PARAMETER},
         {"unknown disposition", WinTemp("x"), GENERIC_READ, 9, ERROR_INVALID_PARAMETER},
     };

@@ -1,6 +1,6 @@
-#include "win32/Hive.h"
-
 #include <gtest/gtest.h>
+
+#include "win32/Hive.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -15,9 +15,7 @@ HiveValue Sz(std::u16string_view text) {
     return value;
 }
 
-HiveValue Dword(DWORD n) {
-    return {4, {BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)}};
-}
+HiveValue Dword(DWORD n) { return {4, {BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)}}; }
 
 TEST(Hive, WritesReadableText) {
     Hive hive;
@@ -39,8 +37,9 @@ TEST(Hive, WritesReadableText) {
 }
 
 TEST(Hive, EveryNameAndValueSurvivesTheText) {
-    const std::u16string awkward = std::u16string(u"q\"b\\s]n\nr\rt\t") + char16_t(1) + char16_t(0x7F) +
-                                   char16_t(0xD800) + u"x" + char16_t(0xDC00) + u"😀" + char16_t(0);
+    const std::u16string awkward = std::u16string(u"q\"b\\s]n\nr\rt\t") + char16_t(1) +
+                                   char16_t(0x7F) + char16_t(0xD800) + u"x" + char16_t(0xDC00) +
+                                   u"😀" + char16_t(0);
     const struct {
         const char* name;
         std::u16string valueName;

@@ -1,6 +1,6 @@
-#include "win32/IniFile.h"
-
 #include <gtest/gtest.h>
+
+#include "win32/IniFile.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -43,7 +43,10 @@ TEST(IniFile, FindsValuesByTheProfileRules) {
         {"text after ']'", "[Z] trailing\nK=v\n", u"Z", u"K", u"v"},
         {"UTF-8 BOM", bom + "[Z]\nTIT=루메노넷\n", u"Z", u"TIT", u"루메노넷"},
         {"UTF-8 without BOM", "[Z]\nTIT=루메노넷\n", u"Z", u"TIT", u"루메노넷"},
-        {"not UTF-8", "[Z]\nK=a\xFF" "b\n", u"Z", u"K", u"a\uFFFDb"},
+        {"not UTF-8",
+         "[Z]\nK=a\xFF"
+         "b\n",
+         u"Z", u"K", u"a\uFFFDb"},
         {"NUL ends the line", std::string("[Z]\nK=ab\0cd\n", 12), u"Z", u"K", u"ab"},
         {"empty file", "", u"Z", u"K", std::nullopt},
         {"long value kept whole", "[Z]\nK=" + std::string(5000, 'x') + "\n", u"Z", u"K",

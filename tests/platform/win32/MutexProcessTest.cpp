@@ -19,7 +19,8 @@ using MutexProcessTest = testing::KernelFixture;
 
 // A helper process that makes (or opens) the mutex, owned, and holds it.
 std::unique_ptr<ChildProcess> Holder(const std::string& name) {
-    auto child = std::make_unique<ChildProcess>(KernelHelperPath(), std::vector<std::string>{"mutex", name});
+    auto child =
+        std::make_unique<ChildProcess>(KernelHelperPath(), std::vector<std::string>{"mutex", name});
     child->Write("go");
     return child;
 }
@@ -77,7 +78,8 @@ TEST_F(MutexProcessTest, ExactlyOneOfSimultaneousStartsCreates) {
         const std::string name = "race-" + std::to_string(round);
         std::vector<std::unique_ptr<ChildProcess>> racers;
         for (int i = 0; i < kProcesses; ++i) {
-            racers.push_back(std::make_unique<ChildProcess>(KernelHelperPath(), std::vector<std::string>{"mutex", name}));
+            racers.push_back(std::make_unique<ChildProcess>(
+                KernelHelperPath(), std::vector<std::string>{"mutex", name}));
         }
         for (auto& racer : racers) racer->Write("g");
         int created = 0;

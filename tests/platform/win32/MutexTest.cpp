@@ -1,14 +1,12 @@
-#include "win32/Mutexes.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
 #include "KernelFixture.h"
 #include "win32/Files.h"
 #include "win32/MutexName.h"
+#include "win32/Mutexes.h"
 #include "win32/WinError.h"
 
 namespace lumeno::win32 {
@@ -20,7 +18,8 @@ using testing::KernelFixture;
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
     if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -61,7 +60,8 @@ TEST(MutexName, LongNamesStayShortAndDistinct) {
     EXPECT_NE(a.find('~'), std::string::npos);
     EXPECT_EQ(a.find('.'), std::string::npos);
     // Unpaired surrogates, which UTF-8 cannot carry, still give distinct names.
-    EXPECT_NE(MutexFileName(std::u16string(1, char16_t(0xD800))), MutexFileName(std::u16string(1, char16_t(0xD801))));
+    EXPECT_NE(MutexFileName(std::u16string(1, char16_t(0xD800))),
+              MutexFileName(std::u16string(1, char16_t(0xD801))));
 }
 
 class MutexTest : public KernelFixture {
@@ -138,8 +138,13 @@ TEST_F(MutexTest, SecondCreateOpensTheSameMutex) {
 }
 
 TEST_F(MutexTest, NamesNeverReachOutsideTheSessionFolder) {
-    const std::u16string names[] = {u"..\\..\\escape", u"../../escape", u"/tmp/escape", u"..", u".",
-                                    u"a/../../b", std::u16string(u"nul\0byte", 8)};
+    const std::u16string names[] = {u"..\\..\\escape",
+                                    u"../../escape",
+                                    u"/tmp/escape",
+                                    u"..",
+                                    u".",
+                                    u"a/../../b",
+                                    std::u16string(u"nul\0byte", 8)};
     std::vector<HANDLE> handles;
     for (const std::u16string& name : names) {
         handles.push_back(CreateMutexW(nullptr, FALSE, name.c_str()));
@@ -169,7 +174,8 @@ TEST_F(MutexTest, RefusesLongNamesAnUnsafeSessionAndOtherHandles) {
     EXPECT_NE(unnamed, nullptr) << "an unnamed mutex needs no session folder";
     CloseHandle(unnamed);
 
-    HANDLE file = CreateFileW(WinTemp("f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE file =
+        CreateFileW(WinTemp("f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     EXPECT_EQ(WaitForSingleObject(file, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(ReleaseMutex(file));

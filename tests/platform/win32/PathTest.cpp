@@ -63,7 +63,9 @@ TEST(SplitPath, SplitsDriveFolderNameAndExtension) {
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(std::u16string(c.path).size());
         WCHAR drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
-        ASSERT_EQ(_wsplitpath_s(c.path, drive, _MAX_DRIVE, dir, _MAX_DIR, fname, _MAX_FNAME, ext, _MAX_EXT), 0);
+        ASSERT_EQ(_wsplitpath_s(c.path, drive, _MAX_DRIVE, dir, _MAX_DIR, fname, _MAX_FNAME, ext,
+                                _MAX_EXT),
+                  0);
         EXPECT_EQ(std::u16string(drive), c.drive);
         EXPECT_EQ(std::u16string(dir), c.dir);
         EXPECT_EQ(std::u16string(fname), c.fname);
@@ -77,11 +79,13 @@ TEST(SplitPath, PartsNotWantedAndBuffersTooSmall) {
     EXPECT_EQ(std::u16string(dir), u"\\a\\");
 
     // A folder of 8 characters needs 9 with its NUL: every buffer comes back empty.
-    EXPECT_EQ(_wsplitpath_s(u"Z:\\abcdef\\b.c", drive, _MAX_DRIVE, dir, 8, nullptr, 0, nullptr, 0), ERANGE);
+    EXPECT_EQ(_wsplitpath_s(u"Z:\\abcdef\\b.c", drive, _MAX_DRIVE, dir, 8, nullptr, 0, nullptr, 0),
+              ERANGE);
     EXPECT_EQ(drive[0], u'\0');
     EXPECT_EQ(dir[0], u'\0');
 
-    EXPECT_EQ(_wsplitpath_s(nullptr, drive, _MAX_DRIVE, nullptr, 0, nullptr, 0, nullptr, 0), EINVAL);
+    EXPECT_EQ(_wsplitpath_s(nullptr, drive, _MAX_DRIVE, nullptr, 0, nullptr, 0, nullptr, 0),
+              EINVAL);
     EXPECT_EQ(_wsplitpath_s(u"x", nullptr, 3, nullptr, 0, nullptr, 0, nullptr, 0), EINVAL);
     EXPECT_EQ(_wsplitpath_s(u"x", drive, 0, nullptr, 0, nullptr, 0, nullptr, 0), EINVAL);
 }

@@ -1,8 +1,7 @@
-#include "win32/PrivateProfile.h"
-
 #include <gtest/gtest.h>
 
 #include "KernelFixture.h"
+#include "win32/PrivateProfile.h"
 #include "win32/WinError.h"
 
 namespace lumeno::win32 {
@@ -20,9 +19,11 @@ protected:
     const char16_t* path() const { return path_.c_str(); }
 
     // GetPrivateProfileStringW into a buffer of `size` characters.
-    std::pair<DWORD, std::u16string> Read(const char16_t* key, const char16_t* fallback, DWORD size) {
+    std::pair<DWORD, std::u16string> Read(const char16_t* key, const char16_t* fallback,
+                                          DWORD size) {
         std::vector<WCHAR> buffer(size + 1, u'#');
-        const DWORD copied = GetPrivateProfileStringW(u"ZINTRA", key, fallback, buffer.data(), size, path());
+        const DWORD copied =
+            GetPrivateProfileStringW(u"ZINTRA", key, fallback, buffer.data(), size, path());
         EXPECT_EQ(buffer[size], u'#') << "wrote past the buffer";
         return {copied, std::u16string(buffer.data())};
     }
@@ -57,7 +58,8 @@ TEST_F(PrivateProfileTest, StringsAreCutToTheBuffer) {
 }
 
 TEST_F(PrivateProfileTest, MissingFileGivesTheDefault) {
-    EXPECT_EQ(Read(u"MUTEX", u"Lumeno.ZINTRA", 512), std::make_pair(DWORD{13}, std::u16string(u"Lumeno.ZINTRA")));
+    EXPECT_EQ(Read(u"MUTEX", u"Lumeno.ZINTRA", 512),
+              std::make_pair(DWORD{13}, std::u16string(u"Lumeno.ZINTRA")));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetPrivateProfileIntW(u"ZINTRA", u"WW", 240, path()), 240u);
 
@@ -71,13 +73,24 @@ TEST_F(PrivateProfileTest, IntegersAreLeadingDecimalDigits) {
         const char* value;
         INT expected;
     } cases[] = {
-        {"320", 320}, {"12abc", 12}, {"+7", 7}, {"-5", -5}, {"abc", 0}, {"", 0}, {"0x10", 0},
-        {"\"42\"", 42}, {"  8  ", 8}, {"- 3", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+        {"320", 320},
+        {"12abc", 12},
+        {"+7", 7},
+        {"-5", -5},
+        {"abc", 0},
+        {"", 0},
+        {"0x10", 0},
+        {"\"42\"", 42},
+        {"  8  ", 8},
+        {"- 3", 0},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         Write(std::string("[ZINTRA]\nWW=") + c.value + "\n");
-        EXPECT_EQ(static_cast<INT>(GetPrivateProfileIntW(u"ZINTRA", u"WW", 240, path())), c.expected);
+        EXPECT_EQ(static_cast<INT>(GetPrivateProfileIntW(u"ZINTRA", u"WW", 240, path())),
+                  c.expected);
     }
     EXPECT_EQ(GetPrivateProfileIntW(u"ZINTRA", u"HH", 300, path()), 300u);
 }

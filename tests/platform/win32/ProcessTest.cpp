@@ -1,10 +1,9 @@
 // Process snapshots, opening and ending processes — only processes this test starts,
 // each under a file name of its own, are ever ended.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
@@ -25,7 +24,8 @@ using testing::ChildProcess;
 class ProcessTest : public testing::KernelFixture {
 protected:
     // Starts the helper program copied under `exeName`, and waits until it runs.
-    std::unique_ptr<ChildProcess> StartAs(const std::string& exeName, const std::vector<std::string>& args = {"sleep"}) {
+    std::unique_ptr<ChildProcess> StartAs(const std::string& exeName,
+                                          const std::vector<std::string>& args = {"sleep"}) {
         const fs::path copy = temp() / exeName;
         if (!fs::exists(copy)) fs::copy_file(testing::KernelHelperPath(), copy);
         auto child = std::make_unique<ChildProcess>(copy.string(), args);
@@ -40,7 +40,8 @@ protected:
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
         std::optional<PROCESSENTRY32W> found;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        for (BOOL more = Process32FirstW(snapshot, &entry); more;
+             more = Process32NextW(snapshot, &entry)) {
             if (entry.th32ProcessID == pid) found = entry;
         }
         EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
@@ -49,7 +50,8 @@ protected:
     }
 
     std::string UniqueName(const char* stem) const {
-        return std::string(stem) + "-" + std::to_string(getpid()) + "-" + temp().filename().string() + ".exe";
+        return std::string(stem) + "-" + std::to_string(getpid()) + "-" +
+               temp().filename().string() + ".exe";
     }
 };
 
@@ -102,7 +104,8 @@ TEST_F(ProcessTest, TerminatesARunningProcess) {
 
 TEST_F(ProcessTest, ChildsOwnExitCodeAfterItEnds) {
     auto child = StartAs(UniqueName("zux"));
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(child->pid()));
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(child->pid()));
     child->CloseInput();  // the helper then ends with 0
     siginfo_t info{};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child->pid()), &info, WEXITED | WNOWAIT), 0);
@@ -147,7 +150,8 @@ TEST_F(ProcessTest, OtherUsersProcessesAreNeitherListedNorOpened) {
         pid = static_cast<DWORD>(child->pid());
     } else {
         struct stat st {};
-        if (stat("/proc/1", &st) != 0 || st.st_uid == geteuid()) GTEST_SKIP() << "no process of another user";
+        if (stat("/proc/1", &st) != 0 || st.st_uid == geteuid())
+            GTEST_SKIP() << "no process of another user";
     }
     EXPECT_FALSE(Find(pid));
     EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, pid), nullptr);

@@ -1,5 +1,3 @@
-#include "win32/Registry.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "KernelFixture.h"
 #include "win32/FileSystemOps.h"
 #include "win32/Hive.h"
+#include "win32/Registry.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -34,8 +33,8 @@ protected:
 
     HKEY Create(HKEY root, const char16_t* path, REGSAM access = KEY_ALL_ACCESS) {
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
-                                  nullptr),
+        EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                                  &key, nullptr),
                   ERROR_SUCCESS);
         open_.push_back(key);
         return key;
@@ -54,7 +53,8 @@ protected:
     }
 
     static LSTATUS SetNumber(HKEY key, const char16_t* name, DWORD number) {
-        return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                              sizeof number);
     }
 
     // The text of a REG_SZ value, or the error.
@@ -62,7 +62,8 @@ protected:
         WCHAR buffer[256];
         DWORD size = sizeof buffer;
         DWORD type = 0;
-        const LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        const LSTATUS status =
+            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
         if (status != ERROR_SUCCESS) return status;
         EXPECT_EQ(type, REG_SZ);
         return std::u16string(buffer, size / sizeof(WCHAR) - 1);
@@ -77,25 +78,28 @@ private:
 TEST_F(RegistryTest, StoresValuesInTheUserAndMachineHives) {
     HKEY profile = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Lumeno\\루메노넷\\ALARM", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &profile, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Lumeno\\루메노넷\\ALARM", 0, nullptr,
+                              0, KEY_ALL_ACCESS, nullptr, &profile, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(SetText(profile, u"CFG", u"<PKT><ALARM>1</ALARM></PKT>"), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(profile), ERROR_SUCCESS);
-    EXPECT_EQ(SetText(Create(HKEY_LOCAL_MACHINE, kRun), u"LUMENO", u"\"Z:\\opt\\Lumeno.exe\""), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(Create(HKEY_LOCAL_MACHINE, kRun), u"LUMENO", u"\"Z:\\opt\\Lumeno.exe\""),
+              ERROR_SUCCESS);
 
     // Names match without regard to case; reopening finds the existing key.
     HKEY again = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\lumeno\\루메노넷\\alarm", 0, nullptr, 0, KEY_READ,
-                              nullptr, &again, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\lumeno\\루메노넷\\alarm", 0, nullptr,
+                              0, KEY_READ, nullptr, &again, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(Text(again, u"cfg"), Found(u"<PKT><ALARM>1</ALARM></PKT>"));
     RegCloseKey(again);
 
-    EXPECT_NE(UserHive().find("\"CFG\"=sz:\"<PKT><ALARM>1</ALARM></PKT>\""), std::string::npos) << UserHive();
-    EXPECT_NE(ReadBytes(prefix() / "system.reg").find("\"LUMENO\"=sz:\"\\\"Z:\\\\opt\\\\Lumeno.exe\\\"\""),
+    EXPECT_NE(UserHive().find("\"CFG\"=sz:\"<PKT><ALARM>1</ALARM></PKT>\""), std::string::npos)
+        << UserHive();
+    EXPECT_NE(ReadBytes(prefix() / "system.reg")
+                  .find("\"LUMENO\"=sz:\"\\\"Z:\\\\opt\\\\Lumeno.exe\\\"\""),
               std::string::npos);
     EXPECT_EQ(UserHive().find("LUMENO\""), std::string::npos);
 }
@@ -143,7 +147,9 @@ TEST_F(RegistryTest, QueryHonoursTheCallersBuffer) {
     }
     DWORD number = 0;
     DWORD size = sizeof number;
-    ASSERT_EQ(RegQueryValueExW(key, u"n", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExW(key, u"n", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(number, 240u);
 }
 
@@ -158,7 +164,8 @@ TEST_F(RegistryTest, HandlesHaveTheRightsAskedFor) {
         LSTATUS createSubkey;
     } cases[] = {
         {"KEY_READ", KEY_READ, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
-        {"KEY_QUERY_VALUE", KEY_QUERY_VALUE, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+        {"KEY_QUERY_VALUE", KEY_QUERY_VALUE, ERROR_SUCCESS, ERROR_ACCESS_DENIED,
+         ERROR_ACCESS_DENIED},
         {"KEY_WRITE", KEY_WRITE, ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_SUCCESS},
         {"KEY_SET_VALUE", KEY_SET_VALUE, ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
         {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, ERROR_SUCCESS, ERROR_SUCCESS, ERROR_SUCCESS},
@@ -169,11 +176,14 @@ TEST_F(RegistryTest, HandlesHaveTheRightsAskedFor) {
         DWORD size = 0;
         EXPECT_EQ(RegQueryValueExW(key, u"LUMENO", nullptr, nullptr, nullptr, &size), c.query);
         EXPECT_EQ(SetText(key, u"LUMENO", u"y"), c.set);
-        EXPECT_EQ(RegDeleteValueW(key, u"absent"), c.set == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : c.set);
+        EXPECT_EQ(RegDeleteValueW(key, u"absent"),
+                  c.set == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : c.set);
         HKEY sub = nullptr;
-        const std::u16string name = std::u16string(u"sub ") + std::u16string(c.name, c.name + std::strlen(c.name));
-        EXPECT_EQ(RegCreateKeyExW(key, name.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr),
-                  c.createSubkey);
+        const std::u16string name =
+            std::u16string(u"sub ") + std::u16string(c.name, c.name + std::strlen(c.name));
+        EXPECT_EQ(
+            RegCreateKeyExW(key, name.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr),
+            c.createSubkey);
         if (sub) {
             RegCloseKey(sub);
         }
@@ -182,7 +192,8 @@ TEST_F(RegistryTest, HandlesHaveTheRightsAskedFor) {
 
 TEST_F(RegistryTest, MissingKeysValuesAndHandles) {
     HKEY key = reinterpret_cast<HKEY>(1);
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRun, 0, KEY_ALL_ACCESS, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRun, 0, KEY_ALL_ACCESS, &key),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
 
     key = Create(HKEY_CURRENT_USER, u"\\Software\\\\T\\");  // empty names are skipped
@@ -233,8 +244,9 @@ TEST_F(RegistryTest, FailedSaveKeepsTheStoredValues) {
         Registry::UseFileSystemOps(FileSystemOps::Real());
         DWORD number = 0;
         DWORD size = sizeof number;
-        ASSERT_EQ(RegQueryValueExW(key, u"N", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegQueryValueExW(key, u"N", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
+            ERROR_SUCCESS);
         EXPECT_EQ(number, c.valueAfter);
         const HiveParse onDisk = Hive::Parse(UserHive());
         ASSERT_TRUE(onDisk.hive);
@@ -271,11 +283,13 @@ TEST_F(RegistryTest, SeesWhatAnotherProcessStored) {
     ASSERT_EQ(other.ReadLine(), "done");
     DWORD number = 0;
     DWORD size = sizeof number;
-    EXPECT_EQ(RegQueryValueExW(key, u"other-2", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
+    EXPECT_EQ(RegQueryValueExW(key, u"other-2", nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
+                               &size),
               ERROR_SUCCESS);
     EXPECT_EQ(number, 2u);
-    EXPECT_EQ(RegQueryValueExW(key, u"mine", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"mine", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(number, 7u);
 }
 

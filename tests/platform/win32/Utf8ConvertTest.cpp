@@ -1,6 +1,6 @@
-#include "win32/Utf8Convert.h"
-
 #include <gtest/gtest.h>
+
+#include "win32/Utf8Convert.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -35,7 +35,9 @@ TEST(Utf8Convert, DecodesAndReplacesIllFormedBytes) {
 }
 
 TEST(Utf8Convert, UnpairedSurrogateEncodesAsReplacement) {
-    EXPECT_EQ(Utf8FromUtf16(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf8FromUtf16(std::u16string(u"a") + char16_t(0xD800) + u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Utf8FromUtf16(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 

@@ -65,8 +65,8 @@ int RegWrite(const std::string& tag, int count) {
     for (int i = 0; i < count && status == ERROR_SUCCESS; ++i) {
         const std::u16string name = Utf16FromUtf8(tag + "-" + std::to_string(i));
         const DWORD value = static_cast<DWORD>(i);
-        status = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                                sizeof value);
+        status = RegSetValueExW(key, name.c_str(), 0, REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&value), sizeof value);
     }
     RegCloseKey(key);
     Say(status == ERROR_SUCCESS ? "done" : "failed " + std::to_string(status));
