@@ -13,6 +13,13 @@
 #include "win32/DesktopControl.h"
 #include "win32/Windows.h"
 
+inline bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RECT& r, std::ostream* os) {
+    *os << '(' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ')';
+}
+
 namespace lumeno::win32::testing {
 
 struct Logged {
