@@ -80,14 +80,11 @@ void InputRouter::Queue(InputEvent event, TimeMs delayMs) {
 }
 
 bool InputRouter::DeliverDue(ThreadQueue&) {
-    bool delivered = false;
-    while (!events_.empty() && events_.front().due <= Clock::Now()) {
-        const InputEvent event = events_.front();
-        events_.pop_front();
-        Deliver(event);
-        delivered = true;
-    }
-    return delivered;
+    if (events_.empty() || events_.front().due > Clock::Now()) return false;
+    const InputEvent event = events_.front();
+    events_.pop_front();
+    Deliver(event);
+    return true;
 }
 
 Window* InputRouter::WindowAt(POINT p) {

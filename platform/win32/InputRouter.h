@@ -37,7 +37,8 @@ public:
 
     // Queues an event `delayMs` after the last one queued (or after now).
     void Queue(InputEvent event, TimeMs delayMs);
-    // Turns every due event into messages; true when something was posted or changed.
+    // Turns the first due event into messages (one at a time, so that each is handled
+    // before the next one happens); true when there was one.
     bool DeliverDue(ThreadQueue& queue);
     bool HasPending() const { return !events_.empty(); }
     void Clear() { events_.clear(); }
