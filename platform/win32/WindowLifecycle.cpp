@@ -144,12 +144,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
     UserLock lock;
+    Window* desktop = WindowTree::DesktopWindow();  // also registers the desktop's own classes
     WindowClass* windowClass = WindowClassRegistry::Instance().Find(className);
     if (windowClass == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    Window* desktop = WindowTree::DesktopWindow();
     Window* parentWindow = parent != nullptr ? WindowTable::Instance().Find(parent) : nullptr;
     if (parent != nullptr && parentWindow == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
