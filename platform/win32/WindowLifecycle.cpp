@@ -258,10 +258,11 @@ BOOL DestroyWindow(HWND hWnd) {
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     }
     if ((w = WindowTable::Instance().Find(hWnd)) == nullptr) return TRUE;
-    for (Window* owned : WindowTree::OwnedWindows(w)) {
-        const HWND h = owned->handle;
-        if (!owned->destroying) DestroyWindow(h);
+    std::vector<HWND> owned;
+    for (Window* o : WindowTree::OwnedWindows(w)) {
+        if (!o->destroying) owned.push_back(o->handle);
     }
+    for (HWND h : owned) DestroyWindow(h);
     if ((w = WindowTable::Instance().Find(hWnd)) == nullptr) return TRUE;
     ReleaseInputState(w);
     SendDestroy(hWnd);
