@@ -128,10 +128,14 @@ TEST_F(ModalTest, MenuLoopMessagesAndTimersDuringTheMenu) {
 }
 
 TEST_F(ModalTest, MenusFromResourcesAreBuiltWithTheirPopups) {
-    ResourceTable::Instance().AddMenu(
-        312, {{u"TRAY", 0, MF_POPUP, {{u"숨기기", 32776, 0, {}}, {u"새로고침", 32781, 0, {}},
-                                     {u"", 0, MF_SEPARATOR, {}}, {u"종료", 32773, 0, {}},
-                                     {u"", 0, MF_SEPARATOR, {}}}}});
+    ResourceTable::Instance().AddMenu(312, {{u"TRAY",
+                                             0,
+                                             MF_POPUP,
+                                             {{u"숨기기", 32776, 0, {}},
+                                              {u"새로고침", 32781, 0, {}},
+                                              {u"", 0, MF_SEPARATOR, {}},
+                                              {u"종료", 32773, 0, {}},
+                                              {u"", 0, MF_SEPARATOR, {}}}}});
     HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(312));
     ASSERT_NE(menu, nullptr);
     HMENU tray = GetSubMenu(menu, 0);
@@ -150,7 +154,8 @@ TEST_F(ModalTest, MenusFromResourcesAreBuiltWithTheirPopups) {
 
 TEST_F(ModalTest, AMenuBarTakesRoomFromTheClientAreaAndIsDestroyedWithTheWindow) {
     HMENU bar = CreateMenu();
-    HWND framed = CreateWindowExW(0, kClass, u"f", WS_POPUP, 0, 0, 200, 200, nullptr, bar, nullptr, nullptr);
+    HWND framed =
+        CreateWindowExW(0, kClass, u"f", WS_POPUP, 0, 0, 200, 200, nullptr, bar, nullptr, nullptr);
     RECT client{};
     GetClientRect(framed, &client);
     EXPECT_EQ(client.bottom, 200 - GetSystemMetrics(SM_CYMENU));
@@ -213,8 +218,12 @@ TEST_F(TrayTest, ClicksArriveAsTheCallbackMessageWithTheMouseMessage) {
     desktop.DoubleClickTrayIcon(hwnd, 0, 100);
     desktop.AdvanceBy(100);
     using N = std::vector<std::pair<WPARAM, LPARAM>>;
-    EXPECT_EQ(notes, (N{{0, WM_RBUTTONDOWN}, {0, WM_RBUTTONUP}, {0, WM_LBUTTONDOWN}, {0, WM_LBUTTONUP},
-                        {0, WM_LBUTTONDBLCLK}, {0, WM_LBUTTONUP}}));
+    EXPECT_EQ(notes, (N{{0, WM_RBUTTONDOWN},
+                        {0, WM_RBUTTONUP},
+                        {0, WM_LBUTTONDOWN},
+                        {0, WM_LBUTTONUP},
+                        {0, WM_LBUTTONDBLCLK},
+                        {0, WM_LBUTTONUP}}));
 }
 
 TEST_F(TrayTest, RightClickOpensAMenuWhoseChoiceReachesTheOwner) {

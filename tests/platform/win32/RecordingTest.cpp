@@ -15,8 +15,8 @@ TEST_F(WindowTest, SoundsShellCallsFlashesAndDragDropAreRecorded) {
     EXPECT_TRUE(sounds[0].found);
     EXPECT_FALSE(sounds[1].found);
 
-    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(h, u"open", u"https://example.org/", nullptr, nullptr,
-                                                        SW_SHOWNORMAL)),
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(h, u"open", u"https://example.org/",
+                                                        nullptr, nullptr, SW_SHOWNORMAL)),
               32u);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
@@ -82,8 +82,9 @@ TEST_F(WindowTest, ResourcesAreReadFromTheRegisteredTable) {
 
 TEST_F(WindowTest, ButtonsReportClicksToTheirParentAndOwnerDrawnOnesAskItToDraw) {
     HWND popup = Make(WS_POPUP | WS_VISIBLE, 0, {100, 100, 320, 260});
-    HWND button = CreateWindowExW(0, u"BUTTON", u"닫기", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 220 - 29, 0, 29,
-                                  29, popup, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    HWND button =
+        CreateWindowExW(0, u"BUTTON", u"닫기", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 220 - 29, 0,
+                        29, 29, popup, reinterpret_cast<HMENU>(101), nullptr, nullptr);
     ASSERT_NE(button, nullptr);
     std::vector<WPARAM> commands;
     std::vector<UINT> drawn;
