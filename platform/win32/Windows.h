@@ -31,3 +31,5 @@
 #include "win32/WindowPlacement.h"
 #include "win32/WindowRelations.h"
 #include "win32/WindowStyles.h"
+#include "win32/Modules.h"
+#include "win32/Threads.h"

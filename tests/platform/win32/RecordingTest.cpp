@@ -106,3 +106,24 @@ TEST_F(WindowTest, ButtonsReportClicksToTheirParentAndOwnerDrawnOnesAskItToDraw)
 
 }  // namespace
 }  // namespace lumeno::win32::testing
+
+namespace lumeno::win32::testing {
+namespace {
+
+TEST_F(WindowTest, TheWindowLibraryLoadsByNameAndExportsLayeredAttributes) {
+    HMODULE user32 = LoadLibraryW(u"USER32.DLL");
+    ASSERT_NE(user32, nullptr);
+    using SetLayered = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
+    auto set = reinterpret_cast<SetLayered>(GetProcAddress(user32, "SetLayeredWindowAttributes"));
+    ASSERT_NE(set, nullptr);
+    HWND h = Make(WS_POPUP, WS_EX_LAYERED);
+    EXPECT_TRUE(set(h, 0, 127, LWA_ALPHA));
+    EXPECT_EQ(desktop.Info(h)->alpha, 127);
+    EXPECT_EQ(GetProcAddress(user32, "NoSuchFunction"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(user32));
+    EXPECT_EQ(LoadLibraryW(u"GDI32.DLL"), nullptr);
+}
+
+}  // namespace
+}  // namespace lumeno::win32::testing
