@@ -32,6 +32,7 @@ WindowInfo Describe(const Window* w) {
     info.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
     info.layered = (w->exStyle & WS_EX_LAYERED) != 0;
     info.alpha = info.layered && w->layeredSet && (w->layeredFlags & LWA_ALPHA) ? w->alpha : 255;
+    info.onScreen = info.visible && (!info.layered || w->layeredSet);
     if (const Region* region = GdiObjects::Instance().FindRegion(w->region)) {
         info.hasRegion = true;
         info.region = region->rects;

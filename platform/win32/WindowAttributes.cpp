@@ -71,6 +71,12 @@ LONG_PTR Write(Window* w, int index, LONG_PTR value) {
             w->style = static_cast<DWORD>(value);
             return old;
         case GWL_EXSTYLE:
+            if ((w->exStyle & WS_EX_LAYERED) && !(value & WS_EX_LAYERED)) {
+                // No longer layered: opaque again, and a new layering starts afresh.
+                w->layeredSet = false;
+                w->alpha = 255;
+                w->layeredFlags = 0;
+            }
             w->exStyle = static_cast<DWORD>(value);
             return old;
         case GWLP_USERDATA:

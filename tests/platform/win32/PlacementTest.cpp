@@ -349,11 +349,17 @@ TEST_F(WindowTest, LayeredAttributesNeedTheLayeredStyle) {
     HWND plain = Make(WS_POPUP);
     EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 51, LWA_ALPHA));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    HWND layered = Make(WS_POPUP, WS_EX_LAYERED);
+    HWND layered = Make(WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    EXPECT_FALSE(desktop.Info(layered)->onScreen);  // not drawn before its attributes are set
     EXPECT_TRUE(SetLayeredWindowAttributes(layered, 0, 51, LWA_ALPHA));
     EXPECT_EQ(desktop.Info(layered)->alpha, 51);
-    SetWindowLongW(layered, GWL_EXSTYLE, GetWindowLongW(layered, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    EXPECT_TRUE(desktop.Info(layered)->onScreen);
+    const LONG ex = GetWindowLongW(layered, GWL_EXSTYLE);
+    SetWindowLongW(layered, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
     EXPECT_EQ(desktop.Info(layered)->alpha, 255);
+    SetWindowLongW(layered, GWL_EXSTYLE, ex);  // layered again: the old opacity is gone
+    EXPECT_EQ(desktop.Info(layered)->alpha, 255);
+    EXPECT_FALSE(desktop.Info(layered)->onScreen);
 }
 
 }  // namespace
