@@ -138,8 +138,6 @@ LRESULT CopyText(const Window* w, WPARAM max, LPARAM lParam) {
     return static_cast<LRESULT>(n);
 }
 
-}  // namespace
-
 LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = WindowTable::Instance().Find(hwnd);
     if (w == nullptr) return 0;
@@ -226,6 +224,7 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+}  // namespace
 }  // namespace lumeno::win32
 
 LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

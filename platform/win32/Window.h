@@ -55,7 +55,6 @@ struct Window {
     bool erasePending = false;
     bool framePending = false;
 
-    bool trackingLeave = false;
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
 

@@ -124,8 +124,6 @@ void ReleaseInputState(Window* w) {
     if (focus != nullptr && (focus == w || focus->IsDescendantOf(w))) d.focus = nullptr;
 }
 
-}  // namespace
-
 // Frees a window whose creation failed after its record was made.
 void DestroyFailedCreation(HWND hwnd, bool created) {
     if (created) {
@@ -137,6 +135,7 @@ void DestroyFailedCreation(HWND hwnd, bool created) {
     }
 }
 
+}  // namespace
 }  // namespace lumeno::win32
 
 using namespace lumeno::win32;
