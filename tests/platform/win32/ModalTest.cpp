@@ -165,6 +165,20 @@ TEST_F(ModalTest, AMenuBarTakesRoomFromTheClientAreaAndIsDestroyedWithTheWindow)
     SetMenu(framed, bar);
     DestroyWindow(framed);
     EXPECT_FALSE(IsMenu(bar));
+
+    ResourceTable::Instance().AddMenu(128, {{u"File", 0, MF_POPUP, {{u"Exit", 57665, 0, {}}}}});
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"WithClassMenu";
+    wc.lpszMenuName = MAKEINTRESOURCEW(128);
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND withClassMenu = CreateWindowExW(0, u"WithClassMenu", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                         nullptr, nullptr);
+    HMENU classMenu = GetMenu(withClassMenu);
+    ASSERT_NE(classMenu, nullptr);
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(classMenu, 0), 0), 57665u);
+    DestroyWindow(withClassMenu);
+    UnregisterClassW(u"WithClassMenu", nullptr);
 }
 
 class TrayTest : public ModalTest {
