@@ -45,3 +45,5 @@
 #include "win32/Registry.h"
 #include "win32/SplitPath.h"
 #include "win32/TextConversion.h"
+#include "win32/CreateStructNames.h"
+#include "win32/RestartManager.h"
