@@ -7,7 +7,9 @@
 //   3. otherwise sleep in one poll() over the wake pipe and every watched fd, until the
 //      earliest delayed task is due, an fd is ready, or another thread wakes the loop;
 //      ready fds run their callbacks, then the loop returns to the caller.
-// On the virtual clock (tests) step 3 never sleeps on time: a test driver moves time.
+// On the virtual clock (tests) step 3 never waits for time to pass: when nothing is ready,
+// time jumps to the earliest delayed task (fast-forward), which then runs. A loop with no
+// delayed task, no ready fd and no waker sleeps for good, as a Windows thread would.
 //
 // The window layer's message queue (GetMessage, PeekMessage, timers, WM_PAINT) is built on
 // this loop; lower layers (the engine's pipe, sockets, other processes) use WatchFd and
@@ -56,7 +58,9 @@ public:
 
     // Calls `onReady` with the events that happened while `fd` is ready for any of `events`.
     // The fd stays the caller's; unwatch before closing it. Changing the interest set of
-    // a watched fd: UpdateWatch. Unwatching from inside the callback is allowed.
+    // a watched fd: UpdateWatch. Unwatching from inside the callback is allowed. Readiness
+    // is level-triggered: a callback must consume it (read, write, unwatch) or it is
+    // called again at once.
     WatchId WatchFd(int fd, FdEvents events, std::function<void(FdEvents)> onReady);
     void UpdateWatch(WatchId id, FdEvents events);
     void UnwatchFd(WatchId id);
@@ -70,7 +74,7 @@ public:
 
     // Tests: runs tasks and ready fds, without sleeping, until nothing is due now.
     void RunUntilIdle();
-    // Tests on the virtual clock: moves time forward by `ms`, running every delayed task
+    // Tests, virtual clock only: moves time forward by `ms`, running every delayed task
     // at its own due time on the way, in order.
     void AdvanceBy(TimeMs ms);
     // The due time of the earliest delayed task, or -1 when there is none.
