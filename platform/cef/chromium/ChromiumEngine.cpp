@@ -267,8 +267,15 @@ void ChromiumEngine::WatchPipe() {
     });
     writeWatch_ = loop.WatchFd(connection_->WriteFd(),
                                connection_->WantsWrite() ? FdEvents::Writable : FdEvents::None,
-                               [this](FdEvents) {
-                                   if (connection_) connection_->OnWritable();
+                               [this](FdEvents events) {
+                                   if (!connection_) return;
+                                   if (!win32::Any(events, FdEvents::Closed)) {
+                                       connection_->OnWritable();
+                                       return;
+                                   }
+                                   // The browser stopped reading: it is gone or going.
+                                   connection_->Close();
+                                   OnEngineGone();
                                });
     connection_->SetWriteInterestHandler([this](bool want) {
         if (writeWatch_) {
