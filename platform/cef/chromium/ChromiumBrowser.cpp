@@ -123,7 +123,7 @@ void ChromiumBrowser::Send(std::string method, Json params, ReplyHandler onReply
         FailLater(std::move(onReply), DevToolsConnection::kClosed);
         return;
     }
-    if (!session_) {
+    if (!session_ || (!created_ && !holdBypass_)) {
         held_.push_back([this, method = std::move(method), params = std::move(params),
                          onReply = std::move(onReply)]() mutable {
             Send(std::move(method), std::move(params), std::move(onReply));
@@ -160,8 +160,10 @@ void ChromiumBrowser::Attach(std::unique_ptr<DevToolsSession> session,
     session_->SetEventHandler(
         [this](const std::string& m, const Json& p) { OnSessionEvent(m, p); });
     SetUpSession(*session_);
+    holdBypass_ = true;  // the size and the popup's owner go out before the resume
     if (width_ > 0 && height_ > 0) Resize(width_, height_);
     if (beforeResume) beforeResume();
+    holdBypass_ = false;
     if (closed_) return;
 
     std::weak_ptr<ChromiumBrowser> self = weak_from_this();
@@ -174,12 +176,14 @@ void ChromiumBrowser::Attach(std::unique_ptr<DevToolsSession> session,
                            return;
                        }
                        b->created_ = true;
+                       // Only now: a navigation sent earlier may commit in a new renderer
+                       // before that renderer has the scripts for new documents.
+                       auto held = std::move(b->held_);
+                       b->held_.clear();
+                       for (auto& command : held) command();
                        if (b->client_) b->client_->OnCreated(*b);
                    },
                    engine_->CallTimeout());
-    auto held = std::move(held_);
-    held_.clear();
-    for (auto& command : held) command();
 }
 
 void ChromiumBrowser::OnSessionEvent(const std::string& method, const Json& params) {
@@ -205,6 +209,11 @@ void ChromiumBrowser::OnSessionEvent(const std::string& method, const Json& para
             if (f.is_string()) features.features.push_back(f.get<std::string>());
         }
         windowOpens_.push_back(std::move(features));
+        if (!popupsAwaitingFeatures_.empty()) {
+            auto resume = std::move(popupsAwaitingFeatures_.front());
+            popupsAwaitingFeatures_.pop_front();
+            resume();
+        }
     } else if (method == "Page.javascriptDialogOpening") {
         // There is no one to answer a dialog; a page left waiting would hang for good.
         Send("Page.handleJavaScriptDialog", {{"accept", true}});

@@ -86,7 +86,16 @@ private:
     void MarkClosed();
     void ForgetEngine() { engine_ = nullptr; }
     // The oldest window.open of this page whose target has not appeared yet.
+    bool HasWindowOpen() const { return !windowOpens_.empty(); }
     PopupFeatures TakeWindowOpen();
+    // Runs `attach` once this page's next window.open event is in (or at once if it is).
+    void WhenWindowOpenKnown(std::function<void()> attach) {
+        if (HasWindowOpen()) {
+            attach();
+        } else {
+            popupsAwaitingFeatures_.push_back(std::move(attach));
+        }
+    }
     void FailCreation(const std::string& why);
 
     void Send(std::string method, Json params, ReplyHandler onReply = {});
@@ -110,6 +119,9 @@ private:
     std::vector<std::unique_ptr<DevToolsSession>> frameSessions_;  // out-of-process frames
     std::vector<std::function<void()>> held_;  // commands given before the session existed
     std::deque<PopupFeatures> windowOpens_;    // asked for by this page, target not yet seen
+    // Popups of this page whose target came before the page's window.open event.
+    std::deque<std::function<void()>> popupsAwaitingFeatures_;
+    bool holdBypass_ = false;
     bool created_ = false;
     bool closed_ = false;
     bool closing_ = false;

@@ -12,6 +12,9 @@ namespace {
 using win32::FdEvents;
 using win32::RunLoop;
 
+// How long a popup waits paused for its opener's window.open event.
+constexpr win32::TimeMs kWindowOpenWaitMs = 1000;
+
 std::string Text(const Json& object, const char* key) {
     auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -208,14 +211,22 @@ void ChromiumEngine::OnAttached(const Json& params) {
     popup->SetTarget(targetId);
     popup->SetOpener(opener);
     browsers_[popup->Identifier()] = popup;
-    PopupFeatures features = opener->TakeWindowOpen();
+    // The opener's window.open event and the popup's attachment come by different routes
+    // and in either order; the popup stays paused until both are in, or for a short while.
     std::weak_ptr<ChromiumBrowser> weakOpener = opener;
     std::weak_ptr<ChromiumBrowser> weakPopup = popup;
-    popup->Attach(std::move(session), [weakOpener, weakPopup, features] {
+    auto shared = std::make_shared<std::unique_ptr<DevToolsSession>>(std::move(session));
+    auto attach = [weakOpener, weakPopup, shared] {
         auto o = weakOpener.lock();
         auto p = weakPopup.lock();
-        if (o && p && o->Client()) o->Client()->OnPopup(*o, *p, features);
-    });
+        if (!p || !*shared) return;
+        PopupFeatures features = o ? o->TakeWindowOpen() : PopupFeatures{};
+        p->Attach(std::move(*shared), [o, p, features] {
+            if (o && o->Client()) o->Client()->OnPopup(*o, *p, features);
+        });
+    };
+    opener->WhenWindowOpenKnown(attach);
+    RunLoop::Current().PostDelayedTask(kWindowOpenWaitMs, attach);
 }
 
 void ChromiumEngine::OnNativeCall(ChromiumBrowser& browser, const NativeCall& call) {
