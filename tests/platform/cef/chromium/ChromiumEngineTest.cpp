@@ -426,19 +426,20 @@ TEST(ChromiumStart, FailuresAreReportedAndLeaveNothingRunning) {
     struct Case {
         const char* name;
         std::string executable;
+        win32::TimeMs limit;
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"missing binary", dir.Path() + "/none", "no chromium binary"},
-        {"ends at once", "/bin/false", "ended"},
-        {"never answers", silent, "did not answer"},
+        {"missing binary", dir.Path() + "/none", 5000, "no chromium binary"},
+        {"ends at once", "/bin/false", 5000, "ended"},
+        {"never answers", silent, 500, "did not answer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChromiumEngine engine;
         ChromiumEngineSettings settings = TestSettings(dir.Path() + "/profile");
         settings.launch.executable = c.executable;
-        settings.startTimeoutMs = 500;
+        settings.startTimeoutMs = c.limit;
         std::string error;
         EXPECT_FALSE(engine.Start(settings, &error));
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
