@@ -51,15 +51,19 @@ bool ChromiumEngine::Start(const ChromiumEngineSettings& settings, std::string* 
         if (!r.ok && failure.empty()) failure = r.error;
     };
     win32::TimeMs limit = settings.startTimeoutMs;
-    connection_->Call("Browser.getVersion", Json::object(), "", expect, limit);
-    connection_->Call("Target.setDiscoverTargets", {{"discover", true}}, "", expect, limit);
+    auto call = [&](const char* method, Json params) {
+        // A pipe found closed while sending fails this call and refuses the next ones.
+        if (connection_->Call(method, std::move(params), "", expect, limit) == 0) {
+            expect(DevToolsReply{false, Json::object(), DevToolsConnection::kClosed});
+        }
+    };
+    call("Browser.getVersion", Json::object());
+    call("Target.setDiscoverTargets", {{"discover", true}});
     // Every page target stops before its first script until we have set it up.
-    connection_->Call("Target.setAutoAttach",
-                      {{"autoAttach", true},
-                       {"waitForDebuggerOnStart", true},
-                       {"flatten", true},
-                       {"filter", Json::array({{{"type", "page"}}})}},
-                      "", expect, limit);
+    call("Target.setAutoAttach", {{"autoAttach", true},
+                                  {"waitForDebuggerOnStart", true},
+                                  {"flatten", true},
+                                  {"filter", Json::array({{{"type", "page"}}})}});
     connection_->SetEventHandler(
         "", [this](const std::string& m, const Json& p) { OnBrowserEvent(m, p); });
     bool replied = PumpUntil([&] { return answered == 3; }, limit);
