@@ -16,8 +16,7 @@ public:
     // sub-process's type ("renderer", "gpu-process" ...) or empty in the program itself.
     // Switches appended here configure the engine.
     virtual void OnBeforeCommandLineProcessing(const CefString& /*process_type*/,
-                                               CefRefPtr<CefCommandLine> /*command_line*/) {
-    }
+                                               CefRefPtr<CefCommandLine> /*command_line*/) {}
     virtual CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() { return nullptr; }
     virtual CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() { return nullptr; }
 };

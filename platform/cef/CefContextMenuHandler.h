@@ -18,15 +18,16 @@ public:
 
     // Before the menu shows: `model` holds the engine's items and may be changed; an
     // empty model shows no menu.
-    virtual void OnBeforeContextMenu(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
+    virtual void OnBeforeContextMenu(CefRefPtr<CefBrowser> /*browser*/,
+                                     CefRefPtr<CefFrame> /*frame*/,
                                      CefRefPtr<CefContextMenuParams> /*params*/,
-                                     CefRefPtr<CefMenuModel> /*model*/) {
-    }
+                                     CefRefPtr<CefMenuModel> /*model*/) {}
     // An item was chosen. Return true when handled here; false lets the engine carry out
     // its own items.
-    virtual bool OnContextMenuCommand(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
-                                      CefRefPtr<CefContextMenuParams> /*params*/, int /*command_id*/,
-                                      EventFlags /*event_flags*/) {
+    virtual bool OnContextMenuCommand(CefRefPtr<CefBrowser> /*browser*/,
+                                      CefRefPtr<CefFrame> /*frame*/,
+                                      CefRefPtr<CefContextMenuParams> /*params*/,
+                                      int /*command_id*/, EventFlags /*event_flags*/) {
         return false;
     }
 };

@@ -12,6 +12,5 @@ class CefBrowser;
 class CefDisplayHandler : public virtual CefBase {
 public:
     // The page's title changed; a page without a title is titled by its address.
-    virtual void OnTitleChange(CefRefPtr<CefBrowser> /*browser*/, const CefString& /*title*/) {
-    }
+    virtual void OnTitleChange(CefRefPtr<CefBrowser> /*browser*/, const CefString& /*title*/) {}
 };

@@ -10,8 +10,8 @@ int cef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> application, void*
     return Engine::ExecuteProcess(*Engine::ProcessCommandLine(), application);
 }
 
-bool cef_initialize(const CefMainArgs&, const CefSettings& settings,
-                    CefRefPtr<CefApp> application, void*) {
+bool cef_initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> application,
+                    void*) {
     return Engine::Initialize(*Engine::ProcessCommandLine(), settings, application);
 }
 

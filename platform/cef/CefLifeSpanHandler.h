@@ -21,7 +21,8 @@ public:
     // top-level window, the opener's client and settings) and may be changed. Return true
     // to refuse the popup.
     virtual bool OnBeforePopup(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
-                               const CefString& /*target_url*/, const CefString& /*target_frame_name*/,
+                               const CefString& /*target_url*/,
+                               const CefString& /*target_frame_name*/,
                                CefWindowInfo& /*windowInfo*/, CefRefPtr<CefClient>& /*client*/,
                                CefBrowserSettings& /*settings*/) {
         return false;
@@ -30,9 +31,7 @@ public:
     virtual void OnAfterCreated(CefRefPtr<CefBrowser> /*browser*/) {}
     // The browser was asked to close. False lets the engine close the browser's
     // top-level window (WM_CLOSE), which ends the browser; true: the program closes it.
-    virtual bool DoClose(CefRefPtr<CefBrowser> /*browser*/) {
-        return false;
-    }
+    virtual bool DoClose(CefRefPtr<CefBrowser> /*browser*/) { return false; }
     // Last call for the browser; release every reference to it here.
     virtual void OnBeforeClose(CefRefPtr<CefBrowser> /*browser*/) {}
 };

@@ -139,10 +139,10 @@ void ScriptedBrowser::CloseBrowser(bool) {
 void ScriptedBrowser::ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                                    const CefBrowserSettings& settings, const CefPoint&) {
     if (!IsOpen() || DevToolsIdentifier() != 0) return;
-    devToolsIdentifier_ =
-        engine_->OpenBrowser({windowInfo, std::move(client), settings, true, 0},
-                             ScriptedEngine::kDevToolsUrl)
-            ->GetIdentifier();
+    devToolsIdentifier_ = engine_
+                              ->OpenBrowser({windowInfo, std::move(client), settings, true, 0},
+                                            ScriptedEngine::kDevToolsUrl)
+                              ->GetIdentifier();
 }
 
 void ScriptedBrowser::CloseDevTools() {

@@ -1,8 +1,8 @@
-#include "cef/CefString.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "cef/CefString.h"
 
 namespace {
 
@@ -22,8 +22,10 @@ TEST_P(CefStringRoundTrip, Utf8AndUtf16ConvertBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CefStringRoundTrip,
-    ::testing::Values(Conversion{"Empty", "", u""}, Conversion{"Ascii", "<PKT>a</PKT>", u"<PKT>a</PKT>"},
-                      Conversion{"Hangul", "\xEB\xA3\xA8\xEB\xA9\x94\xEB\x85\xB8", u"\uB8E8\uBA54\uB178"},
+    ::testing::Values(Conversion{"Empty", "", u""},
+                      Conversion{"Ascii", "<PKT>a</PKT>", u"<PKT>a</PKT>"},
+                      Conversion{"Hangul", "\xEB\xA3\xA8\xEB\xA9\x94\xEB\x85\xB8",
+                                 u"\uB8E8\uBA54\uB178"},
                       Conversion{"TwoByte", "\xC3\xA9", u"\u00E9"},
                       Conversion{"OutsideBmp", "a\xF0\x9F\x98\x80z", u"a\U0001F600z"},
                       Conversion{"Highest", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"}),
@@ -55,8 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CefStringTest, LoneSurrogatesBecomeReplacementCharactersInUtf8) {
     const std::u16string text{u'a', char16_t(0xD800), u'b', char16_t(0xDC00)};
-    EXPECT_EQ(CefString(text).ToString(), "a\xEF\xBF\xBD"
-                                          "b\xEF\xBF\xBD");
+    EXPECT_EQ(CefString(text).ToString(),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 TEST(CefStringTest, NullPointersAreEmptyAndTextComparesAcrossForms) {
