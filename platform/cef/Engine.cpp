@@ -78,9 +78,9 @@ int Engine::ExecuteProcess(const CefCommandLine& processLine, CefRefPtr<CefApp> 
 bool Engine::Initialize(const CefCommandLine& processLine, const CefSettings& settings,
                         CefRefPtr<CefApp> app) {
     State& state = TheState();
-    if (state.running || settings.multi_threaded_message_loop) return false;
+    if (state.running) return false;
     std::shared_ptr<EngineBackend> backend = ChooseBackend();
-    if (!backend) return false;
+    if (!backend || settings.multi_threaded_message_loop) return false;
 
     CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
     if (!settings.command_line_args_disabled) {

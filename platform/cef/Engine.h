@@ -24,8 +24,8 @@ public:
     // backend was given with UseBackend.
     static constexpr const char* kBackendVariable = "LUMENO_CEF_BACKEND";
 
-    // The backend the next Initialize uses (once), instead of the one the environment
-    // names. Tests give their scripted engine this way.
+    // The backend the next Initialize uses (that attempt only, successful or not), instead
+    // of the one the environment names. Tests give their scripted engine this way.
     static void UseBackend(std::shared_ptr<EngineBackend> backend);
     // The backend called `name`; null for an unknown name.
     static std::shared_ptr<EngineBackend> MakeBackend(std::string_view name);

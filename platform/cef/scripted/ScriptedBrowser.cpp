@@ -169,13 +169,13 @@ void ScriptedBrowser::Navigate(const std::u16string& url, NavigationKind kind) {
     const ScriptedPage page = engine_->PageFor(url);
     if (page.documentAfterMs == ScriptedPage::kNever) return;
     CefRefPtr<ScriptedBrowser> self(this);
-    engine_->Work().Post(page.documentAfterMs, [self, navigation, url, page] {
-        self->ArriveDocument(navigation, url, page);
+    engine_->Work().Post(page.documentAfterMs, [self, navigation, url, kind, page] {
+        self->ArriveDocument(navigation, url, kind, page);
     });
 }
 
 void ScriptedBrowser::ArriveDocument(std::uint64_t navigation, const std::u16string& url,
-                                     const ScriptedPage& page) {
+                                     NavigationKind kind, const ScriptedPage& page) {
     if (!IsOpen() || navigation_ != navigation) return;
     for (const auto& frame : iframes_) frame->Detach();
     iframes_.clear();
@@ -186,7 +186,9 @@ void ScriptedBrowser::ArriveDocument(std::uint64_t navigation, const std::u16str
     hasDocument_ = true;
     shownMenu_.reset();
     menuFrame_ = nullptr;
-    ChangeTitle(page.title.empty() ? url : page.title);
+    // A reload keeps the page's history entry, so only a different title is news.
+    const std::u16string title = page.title.empty() ? url : page.title;
+    if (kind == NavigationKind::Load || title != title_) ChangeTitle(title);
     if (page.loadedAfterMs == ScriptedPage::kNever || !engine_) return;
     CefRefPtr<ScriptedBrowser> self(this);
     engine_->Work().Post(page.loadedAfterMs,

@@ -131,7 +131,7 @@ private:
     CefRefPtr<ScriptedFrame> FrameShowing(const std::u16string& url) const;
 
     void Navigate(const std::u16string& url, NavigationKind kind);
-    void ArriveDocument(std::uint64_t navigation, const std::u16string& url,
+    void ArriveDocument(std::uint64_t navigation, const std::u16string& url, NavigationKind kind,
                         const ScriptedPage& page);
     void FinishLoading(std::uint64_t navigation, const ScriptedPage& page);
     // Runs `actions` in `frame` while the document of `navigation` stays.
