@@ -36,6 +36,15 @@ std::shared_ptr<EngineBackend> ChooseBackend() {
     return Engine::MakeBackend(named && *named ? named : kDefaultBackend);
 }
 
+// A new command line with the switches of `from`.
+CefRefPtr<CefCommandLine> CopySwitches(const CefCommandLine& from) {
+    CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
+    CefCommandLine::SwitchMap switches;
+    from.GetSwitches(switches);
+    for (const auto& [name, value] : switches) line->AppendSwitchWithValue(name, value);
+    return line;
+}
+
 void RunWebKitInitialized(const CefRefPtr<CefApp>& app) {
     if (!app) return;
     if (CefRefPtr<CefRenderProcessHandler> handler = app->GetRenderProcessHandler()) {
@@ -57,13 +66,7 @@ std::shared_ptr<EngineBackend> Engine::MakeBackend(std::string_view name) {
 int Engine::ExecuteProcess(const CefCommandLine& processLine, CefRefPtr<CefApp> app) {
     const CefString type = processLine.GetSwitchValue("type");
     if (type.empty()) return -1;
-    if (app) {
-        CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
-        CefCommandLine::SwitchMap switches;
-        processLine.GetSwitches(switches);
-        for (const auto& [name, value] : switches) line->AppendSwitchWithValue(name, value);
-        app->OnBeforeCommandLineProcessing(type, line);
-    }
+    if (app) app->OnBeforeCommandLineProcessing(type, CopySwitches(processLine));
     if (type == "renderer") {
         State& state = TheState();
         state.scriptSide = true;
@@ -82,12 +85,9 @@ bool Engine::Initialize(const CefCommandLine& processLine, const CefSettings& se
     std::shared_ptr<EngineBackend> backend = ChooseBackend();
     if (!backend || settings.multi_threaded_message_loop) return false;
 
-    CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
-    if (!settings.command_line_args_disabled) {
-        CefCommandLine::SwitchMap switches;
-        processLine.GetSwitches(switches);
-        for (const auto& [name, value] : switches) line->AppendSwitchWithValue(name, value);
-    }
+    CefRefPtr<CefCommandLine> line = settings.command_line_args_disabled
+                                         ? CefCommandLine::CreateCommandLine()
+                                         : CopySwitches(processLine);
     if (app) app->OnBeforeCommandLineProcessing(CefString(), line);
 
     state.settings = settings;

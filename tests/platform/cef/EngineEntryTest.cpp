@@ -151,6 +151,33 @@ TEST_F(EngineEntryTest, StartFailsWithoutAUsableBackend) {
     unsetenv(Engine::kBackendVariable);
 }
 
+// A backend whose engine cannot start (chromium missing, for instance).
+class FailingBackend : public EngineBackend {
+public:
+    bool Initialize(const EngineStart&) override { return false; }
+    void DoMessageLoopWork() override {}
+    void QuitMessageLoop() override {}
+    void Shutdown() override {}
+    bool CreateBrowser(const CefWindowInfo&, CefRefPtr<CefClient>, const CefString&,
+                       const CefBrowserSettings&) override {
+        return false;
+    }
+    CefRefPtr<CefV8Context> CurrentV8Context() override { return nullptr; }
+    CefRefPtr<CefCookieManager> GlobalCookieManager(CefRefPtr<CefCompletionCallback>) override {
+        return nullptr;
+    }
+};
+
+TEST_F(EngineEntryTest, BackendThatCannotStartLeavesNothingBehind) {
+    Engine::UseBackend(std::make_shared<FailingBackend>());
+    EXPECT_FALSE(Engine::Initialize(*LineOf({}), {}, app));
+    EXPECT_THAT(app->events, ElementsAre("command line:", "webkit initialized"));
+    EXPECT_TRUE(app->bridge->HasOneRef());
+    EXPECT_TRUE(app->HasOneRef());
+    EXPECT_EQ(Engine::Backend(), nullptr);
+    EXPECT_TRUE(Start({}));
+}
+
 TEST_F(EngineEntryTest, ExtensionsRegisterOnlyOnTheScriptSideWithUniqueNames) {
     CefRefPtr<BridgeHandler> handler = new BridgeHandler;
     EXPECT_FALSE(cef_register_extension("v8/early", "", handler));
