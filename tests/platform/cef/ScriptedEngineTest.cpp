@@ -187,6 +187,22 @@ TEST_F(ScriptedEngineTest, IframeNavigatesOnItsOwnAndRunsTheNewPage) {
     EXPECT_EQ(app->bridge->calls[0].frameUrl, "http://next/");
 }
 
+TEST_F(ScriptedEngineTest, TestMakesAFrameActByItsAddress) {
+    auto outer = Page(u"Outer");
+    outer.frames = {u"http://inner/"};
+    engine->AddPage(u"http://outer/", outer);
+    const auto browser = Create(u"http://outer/");
+    loop.AdvanceBy(100);
+    browser->Run(JsPacket(u"in frame"), u"http://inner/");
+    browser->Run(JsPacket(u"nowhere"), u"http://missing/");
+    browser->Run(JsPacket(u"in page"));
+    loop.RunUntilIdle();
+    ASSERT_EQ(app->bridge->calls.size(), 2u);
+    EXPECT_EQ(app->bridge->calls[0].frameUrl, "http://inner/");
+    EXPECT_EQ(app->bridge->calls[1].frameUrl, "http://outer/");
+    EXPECT_EQ(client->messages.size(), 2u);
+}
+
 class AnsweringHandler : public CefV8Handler, public CefRefCounted {
 public:
     bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
