@@ -25,7 +25,9 @@ struct State {
 };
 
 State& TheState() {
-    static State state;
+    // Never destroyed: a backend still running at exit must not outlive the window layer
+    // it uses during static destruction.
+    static State& state = *new State;
     return state;
 }
 

@@ -7,6 +7,7 @@
 #include "cef/scripted/ScriptedEngine.h"
 #include "cef/scripted/ScriptedV8Context.h"
 #include "cef/scripted/ScriptedV8Value.h"
+#include "win32/Windows.h"
 
 namespace lumeno::cef::scripted {
 namespace {
@@ -60,6 +61,12 @@ bool ScriptedBrowser::ChooseContextMenuItem(int commandId) {
 
 void ScriptedBrowser::Create(const std::u16string& url) {
     if (state_ != State::Creating || !engine_) return;
+    window_ = BrowserWindow::Create(options_.windowInfo, *this);
+    if (!window_) {
+        CefRefPtr<ScriptedBrowser> self(this);
+        Abandon();
+        return;
+    }
     state_ = State::Open;
     if (!url.empty()) Navigate(url, NavigationKind::Load);
     if (auto handler = LifeSpanHandler()) handler->OnAfterCreated(this);
@@ -67,8 +74,8 @@ void ScriptedBrowser::Create(const std::u16string& url) {
 
 void ScriptedBrowser::Abandon() {
     state_ = State::Closed;
-    engine_ = nullptr;
-    window_ = nullptr;
+    if (engine_) std::exchange(engine_, nullptr)->Forget(*this);
+    DestroyWindowQuietly();
     loading_ = false;
     shownMenu_.reset();
     menuFrame_ = nullptr;
@@ -306,12 +313,25 @@ void ScriptedBrowser::RunMenuCommand(int commandId, const CefRefPtr<ScriptedFram
     if (!handled && commandId == kReloadCommand) Reload();
 }
 
+bool ScriptedBrowser::OnWindowClose() {
+    if (!IsOpen() || closeAccepted_) return true;
+    // The window waits for the browser's close sequence, which sends WM_CLOSE again.
+    CloseBrowser(false);
+    return false;
+}
+
+void ScriptedBrowser::OnWindowDestroyed() {
+    window_ = nullptr;
+    Destroy();
+}
+
 void ScriptedBrowser::HandleCloseRequest() {
     if (!IsOpen()) return;
     if (auto handler = LifeSpanHandler()) {
         if (handler->DoClose(this)) return;
     }
-    Destroy();
+    closeAccepted_ = true;
+    PostMessageW(BrowserWindow::RootOf(window_), WM_CLOSE, 0, 0);
 }
 
 void ScriptedBrowser::Destroy() {
@@ -323,11 +343,18 @@ void ScriptedBrowser::Destroy() {
     shownMenu_.reset();
     menuFrame_ = nullptr;
     if (auto handler = LifeSpanHandler()) handler->OnBeforeClose(this);
-    window_ = nullptr;
+    DestroyWindowQuietly();
     options_.client = nullptr;
     DetachFrames();
     ScriptedEngine* engine = std::exchange(engine_, nullptr);
     engine->Forget(*this);
+}
+
+void ScriptedBrowser::DestroyWindowQuietly() {
+    if (HWND window = std::exchange(window_, nullptr)) {
+        BrowserWindow::Detach(window);
+        DestroyWindow(window);
+    }
 }
 
 void ScriptedBrowser::DetachFrames() {

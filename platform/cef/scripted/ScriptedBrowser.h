@@ -2,8 +2,12 @@
 // with its frames, title, loading state and document, and a record of what was done to
 // it and what it did. One object is both the browser and its host.
 //
-// Life: created by ScriptedEngine (Creating) → OnAfterCreated (Open) → OnBeforeClose
-// (Closed). The engine keeps it until it closes; a closed browser does nothing.
+// Life: created by ScriptedEngine (Creating) → its window made, OnAfterCreated (Open) →
+// OnBeforeClose (Closed). Closing goes as the engine documents it: CloseBrowser asks the
+// client's DoClose; unless the client takes over, the browser's top-level window is sent
+// WM_CLOSE, and the browser ends when its window is destroyed (by that, or by anyone
+// destroying the window or its parent). The engine keeps the browser until it closes; a
+// closed browser does nothing. A browser whose window cannot be made never opens.
 //
 // Thread: UI thread. Client handlers are called only from the engine's work queue.
 #pragma once
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cef/BrowserWindow.h"
 #include "cef/CefBrowser.h"
 #include "cef/CefBrowserHost.h"
 #include "cef/CefClient.h"
@@ -24,7 +29,10 @@ namespace lumeno::cef::scripted {
 
 class ScriptedEngine;
 
-class ScriptedBrowser final : public CefBrowser, public CefBrowserHost, public CefRefCounted {
+class ScriptedBrowser final : public CefBrowser,
+                              public CefBrowserHost,
+                              public CefRefCounted,
+                              private BrowserWindow::Owner {
 public:
     // The engine's own context-menu item, which it carries out when the client does not.
     static constexpr int kReloadCommand = 102;
@@ -127,6 +135,10 @@ public:
 private:
     enum class State { Creating, Open, Closed };
 
+    // BrowserWindow::Owner methods:
+    bool OnWindowClose() override;
+    void OnWindowDestroyed() override;
+
     CefRefPtr<CefLifeSpanHandler> LifeSpanHandler() const;
     CefRefPtr<ScriptedFrame> FrameShowing(const std::u16string& url) const;
 
@@ -145,6 +157,7 @@ private:
     void RunMenuCommand(int commandId, const CefRefPtr<ScriptedFrame>& frame);
     void HandleCloseRequest();
     void Destroy();
+    void DestroyWindowQuietly();
     void DetachFrames();
 
     ScriptedEngine* engine_;  // null once closed
@@ -152,6 +165,7 @@ private:
     Options options_;
     State state_ = State::Creating;
     CefWindowHandle window_ = nullptr;
+    bool closeAccepted_ = false;  // DoClose let the close go on
 
     CefRefPtr<ScriptedFrame> mainFrame_;
     std::vector<CefRefPtr<ScriptedFrame>> iframes_;

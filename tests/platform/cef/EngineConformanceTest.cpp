@@ -5,26 +5,61 @@
 
 #include <gmock/gmock.h>
 
+#include "win32/Windows.h"
+
 namespace lumeno::cef::test {
 
 using ::testing::ElementsAre;
+
+namespace {
+
+constexpr const char16_t* kHostClass = u"EngineTestHost";
+
+HWND MakeHost() {
+    WNDCLASSW known{};
+    if (!GetClassInfoW(nullptr, kHostClass, &known)) {
+        WNDCLASSW host{};
+        host.lpfnWndProc = &DefWindowProcW;
+        host.lpszClassName = kHostClass;
+        RegisterClassW(&host);
+    }
+    return CreateWindowExW(0, kHostClass, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 640,
+                           480, nullptr, nullptr, nullptr, nullptr);
+}
+
+RECT ClientOf(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return r;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool IsTopLevel(HWND window) { return !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD); }
+
+}  // namespace
 
 void EngineConformance::SetUp() {
     harness = GetParam()();
     const CefSettings settings = harness->Prepare();
     ASSERT_TRUE(cef_initialize(CefMainArgs(), settings, app, nullptr));
+    host = MakeHost();
+    ASSERT_TRUE(host);
 }
 
 void EngineConformance::TearDown() {
     cef_shutdown();
     client->browsers.clear();
+    if (IsWindow(host)) DestroyWindow(host);
     harness.reset();
 }
 
 CefRefPtr<CefBrowser> EngineConformance::Open(const std::u16string& url, CefRefPtr<TestClient> to) {
     if (!to) to = client;
     CefWindowInfo info;
-    info.SetAsChild(nullptr, RECT{0, 0, 400, 300});
+    info.SetAsChild(host, RECT{0, 0, 400, 300});
     const std::size_t before = to->created.size();
     EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, to, url, CefBrowserSettings(), nullptr));
     if (!harness->RunUntil([&] { return to->created.size() > before; }, kBoundMs)) return nullptr;
@@ -39,7 +74,7 @@ bool EngineConformance::Loaded(const CefRefPtr<CefBrowser>& browser) {
 TEST_P(EngineConformance, CreationIsReportedLaterToTheClient) {
     const auto url = harness->Serve("/a", TestPage::Titled("Alpha"));
     CefWindowInfo info;
-    info.SetAsChild(nullptr, RECT{0, 0, 400, 300});
+    info.SetAsChild(host, RECT{0, 0, 400, 300});
     ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, CefBrowserSettings(), nullptr));
     ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, CefBrowserSettings(), nullptr));
     EXPECT_TRUE(client->created.empty());
@@ -53,6 +88,25 @@ TEST_P(EngineConformance, CreationIsReportedLaterToTheClient) {
     EXPECT_EQ(first->GetHost()->GetBrowser(), first);
     EXPECT_EQ(first->GetHost()->GetClient(), CefRefPtr<CefClient>(client));
     EXPECT_EQ(client->EventsOf(first->GetIdentifier()).front(), "created");
+
+    // Each has its own child window in the host, with the page's view as its first child.
+    const HWND window = first->GetHost()->GetWindowHandle();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_NE(window, second->GetHost()->GetWindowHandle());
+    EXPECT_EQ(GetParent(window), host);
+    EXPECT_TRUE(SameRect(ClientOf(window), RECT{0, 0, 400, 300}));
+    const HWND page = GetWindow(window, GW_CHILD);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(SameRect(ClientOf(page), ClientOf(window)));
+}
+
+TEST_P(EngineConformance, PageViewFollowsTheBrowserWindowsSize) {
+    const auto browser = Open(harness->Serve("/a", TestPage::Titled("Alpha")));
+    ASSERT_TRUE(browser);
+    const HWND window = browser->GetHost()->GetWindowHandle();
+    browser->GetHost()->NotifyMoveOrResizeStarted();
+    SetWindowPos(window, nullptr, 1, 1, 300, 200, SWP_NOZORDER);
+    EXPECT_TRUE(SameRect(ClientOf(GetWindow(window, GW_CHILD)), RECT{0, 0, 300, 200}));
 }
 
 TEST_P(EngineConformance, PagesLoadShowTheirAddressAndReportTheirTitles) {
@@ -162,6 +216,10 @@ TEST_P(EngineConformance, PopupsAreOfferedToTheOpenerThenCreated) {
     EXPECT_EQ(CefString(client->popups[0].frameUrl).ToString16(), openerUrl);
     const auto popup = client->Browser(client->created[1]);
     EXPECT_TRUE(popup->IsPopup());
+    const HWND popupWindow = popup->GetHost()->GetWindowHandle();
+    ASSERT_TRUE(IsWindow(popupWindow));
+    EXPECT_TRUE(IsTopLevel(popupWindow));
+    EXPECT_TRUE(IsWindowVisible(popupWindow));
     EXPECT_FALSE(opener->IsPopup());
     ASSERT_TRUE(Loaded(popup));
     EXPECT_EQ(popup->GetMainFrame()->GetURL().ToString16(), popupUrl);
@@ -206,6 +264,8 @@ TEST_P(EngineConformance, CloseAsksDoCloseThenEndsTheBrowser) {
     ASSERT_TRUE(harness->RunUntil([&] { return client->Saw(id, "before close"); }, kBoundMs));
     EXPECT_THAT(client->EventsOf(id),
                 ElementsAre("created", "title Page", "do close", "before close"));
+    // The close went to the browser's top-level window, here the host.
+    EXPECT_FALSE(IsWindow(host));
     EXPECT_FALSE(browser->IsLoading());
     EXPECT_FALSE(browser->HasDocument());
     EXPECT_EQ(browser->GetHost()->GetWindowHandle(), nullptr);
@@ -216,6 +276,31 @@ TEST_P(EngineConformance, CloseAsksDoCloseThenEndsTheBrowser) {
     browser->GetHost()->CloseBrowser(true);
     harness->RunFor(1000);
     EXPECT_EQ(client->EventsOf(id).size(), 4u);
+}
+
+TEST_P(EngineConformance, DestroyingTheParentWindowEndsTheBrowser) {
+    const auto browser = Open(harness->Serve("/page", TestPage::Titled("Page")));
+    ASSERT_TRUE(browser);
+    const int id = browser->GetIdentifier();
+    DestroyWindow(host);
+    ASSERT_TRUE(harness->RunUntil([&] { return client->Saw(id, "before close"); }, kBoundMs));
+    EXPECT_FALSE(client->Saw(id, "do close"));
+    EXPECT_EQ(browser->GetHost()->GetWindowHandle(), nullptr);
+}
+
+TEST_P(EngineConformance, ClosingAPopupsWindowRunsTheCloseSequence) {
+    harness->Serve("/popup", TestPage::Titled("Popup"));
+    const auto openerUrl = harness->Serve(
+        "/opener", TestPage::Titled("Opener").OnLoad(TestStep::OpenWindow("/popup")));
+    ASSERT_TRUE(Open(openerUrl));
+    ASSERT_TRUE(harness->RunUntil([&] { return client->created.size() == 2; }, kBoundMs));
+    const int id = client->created[1];
+    const HWND popupWindow = client->Browser(id)->GetHost()->GetWindowHandle();
+    PostMessageW(popupWindow, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(harness->RunUntil([&] { return client->Saw(id, "before close"); }, kBoundMs));
+    EXPECT_THAT(client->EventsOf(id), ::testing::IsSupersetOf({"do close", "before close"}));
+    EXPECT_FALSE(IsWindow(popupWindow));
+    EXPECT_TRUE(IsWindow(host));
 }
 
 TEST_P(EngineConformance, DoCloseTrueKeepsTheBrowser) {

@@ -19,12 +19,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new child browser reported to `to` (the test client by default), or null.
+    // A new child browser of `host` at (0, 0, 400, 300), reported to `to` (the test client
+    // by default), or null.
     CefRefPtr<CefBrowser> Open(const std::u16string& url, CefRefPtr<TestClient> to = nullptr);
     // Waits until `browser` has a document and has stopped loading.
     bool Loaded(const CefRefPtr<CefBrowser>& browser);
 
     std::unique_ptr<EngineHarness> harness;
+    // The program window child browsers are made in.
+    HWND host = nullptr;
     CefRefPtr<TestApp> app = new TestApp;
     CefRefPtr<TestClient> client = new TestClient;
 };

@@ -6,7 +6,9 @@
 #include "TestClient.h"
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
+#include "win32/DesktopControl.h"
 #include "win32/RunLoop.h"
+#include "win32/Windows.h"
 
 namespace lumeno::cef::test {
 namespace {
@@ -43,26 +45,37 @@ protected:
         CefSettings settings;
         settings.command_line_args_disabled = true;
         ASSERT_TRUE(cef_initialize(CefMainArgs(), settings, app, nullptr));
+        WNDCLASSW host{};
+        host.lpfnWndProc = &DefWindowProcW;
+        host.lpszClassName = u"ScriptedTestHost";
+        WNDCLASSW known{};
+        if (!GetClassInfoW(nullptr, host.lpszClassName, &known)) RegisterClassW(&host);
+        this->host = CreateWindowExW(0, host.lpszClassName, u"", WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                     600, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(this->host);
     }
     void TearDown() override {
         cef_shutdown();
         client->browsers.clear();
-        loop.RunUntilIdle();
+        desktop.Reset();
+        desktop.RunUntilIdle();
         Clock::UseReal();
     }
 
     // A child browser whose creation has completed (its navigation just started).
     CefRefPtr<ScriptedBrowser> Create(const std::u16string& url) {
         CefWindowInfo info;
-        info.SetAsChild(nullptr, RECT{10, 20, 410, 320});
+        info.SetAsChild(host, RECT{10, 20, 410, 320});
         CefBrowserSettings settings;
         settings.default_encoding = "UTF-8";
         EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, settings, nullptr));
-        loop.RunUntilIdle();
+        desktop.RunUntilIdle();
         return client->created.empty() ? nullptr : engine->FindBrowser(client->created.back());
     }
 
     RunLoop& loop = RunLoop::Current();
+    win32::DesktopControl desktop;
+    HWND host = nullptr;
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     CefRefPtr<TestApp> app = new TestApp;
     CefRefPtr<TestClient> client = new TestClient;
@@ -78,28 +91,28 @@ TEST_F(ScriptedEngineTest, PageArrivesAndLoadsAtItsTimesOnTheClock) {
     EXPECT_FALSE(browser->HasDocument());
     EXPECT_TRUE(browser->GetMainFrame()->GetURL().empty());
 
-    loop.AdvanceBy(29);
+    desktop.AdvanceBy(29);
     EXPECT_FALSE(browser->HasDocument());
-    loop.AdvanceBy(1);
+    desktop.AdvanceBy(1);
     EXPECT_TRUE(browser->HasDocument());
     EXPECT_EQ(browser->GetMainFrame()->GetURL(), u"http://a/");
     EXPECT_THAT(client->titles[browser->GetIdentifier()], ElementsAre("A"));
-    loop.AdvanceBy(49);
+    desktop.AdvanceBy(49);
     EXPECT_TRUE(browser->IsLoading());
-    loop.AdvanceBy(1);
+    desktop.AdvanceBy(1);
     EXPECT_FALSE(browser->IsLoading());
 }
 
 TEST_F(ScriptedEngineTest, MissingDocumentIsFetchedAgainByReloadingWithoutCache) {
     engine->AddPage(u"http://a/", Page(u"A", ScriptedPage::kNever));
     const auto browser = Create(u"http://a/");
-    loop.AdvanceBy(5000);
+    desktop.AdvanceBy(5000);
     EXPECT_FALSE(browser->HasDocument());
     EXPECT_TRUE(browser->IsLoading());
 
     engine->AddPage(u"http://a/", Page(u"A"));
     browser->ReloadIgnoreCache();
-    loop.AdvanceBy(20);
+    desktop.AdvanceBy(20);
     EXPECT_TRUE(browser->HasDocument());
     EXPECT_FALSE(browser->IsLoading());
     ASSERT_EQ(browser->Navigations().size(), 2u);
@@ -114,9 +127,9 @@ TEST_F(ScriptedEngineTest, NewNavigationCancelsTheOneUnderWay) {
     engine->AddPage(u"http://slow/", slow);
     engine->AddPage(u"http://fast/", Page(u"Fast"));
     const auto browser = Create(u"http://slow/");
-    loop.AdvanceBy(50);
+    desktop.AdvanceBy(50);
     browser->GetMainFrame()->LoadURL(u"http://fast/");
-    loop.AdvanceBy(500);
+    desktop.AdvanceBy(500);
     EXPECT_THAT(client->titles[browser->GetIdentifier()], ElementsAre("Fast"));
     EXPECT_TRUE(browser->NativeCalls().empty());
     EXPECT_EQ(browser->GetMainFrame()->GetURL(), u"http://fast/");
@@ -124,7 +137,7 @@ TEST_F(ScriptedEngineTest, NewNavigationCancelsTheOneUnderWay) {
 
 TEST_F(ScriptedEngineTest, UnknownAddressShowsAnEmptyPageTitledByTheAddress) {
     const auto browser = Create(u"http://nowhere/x");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     EXPECT_TRUE(browser->HasDocument());
     EXPECT_FALSE(browser->IsLoading());
     EXPECT_EQ(browser->Title(), u"http://nowhere/x");
@@ -133,14 +146,14 @@ TEST_F(ScriptedEngineTest, UnknownAddressShowsAnEmptyPageTitledByTheAddress) {
 TEST_F(ScriptedEngineTest, ReloadReportsTheTitleOnlyWhenItChanged) {
     engine->AddPage(u"http://a/", Page(u"A"));
     const auto browser = Create(u"http://a/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     browser->Reload();
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     engine->AddPage(u"http://a/", Page(u"A2"));
     browser->Reload();
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     browser->GetMainFrame()->LoadURL(u"http://a/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     EXPECT_THAT(client->titles[browser->GetIdentifier()], ElementsAre("A", "A2", "A2"));
 }
 
@@ -150,7 +163,7 @@ TEST_F(ScriptedEngineTest, ScriptsAreRecordedWithTheirFrameAddressAndLine) {
     engine->AddPage(u"http://outer/", page);
     const auto browser = Create(u"http://outer/");
     browser->GetMainFrame()->ExecuteJavaScript(u"early()", u"http://outer/", 0);
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     const auto frames = browser->Frames();
     ASSERT_EQ(frames.size(), 2u);
     frames[0]->ExecuteJavaScript(u"JSRecv(\"x\")", frames[0]->GetURL(), 0);
@@ -175,12 +188,12 @@ TEST_F(ScriptedEngineTest, IframeNavigatesOnItsOwnAndRunsTheNewPage) {
     next.onLoad.push_back(JsPacket(u"next"));
     engine->AddPage(u"http://next/", next);
     const auto browser = Create(u"http://outer/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     const auto frame = browser->Frames().at(1);
     frame->LoadURL(u"http://next/");
-    loop.AdvanceBy(29);
+    desktop.AdvanceBy(29);
     EXPECT_EQ(frame->GetURL(), u"http://inner/");
-    loop.AdvanceBy(1);
+    desktop.AdvanceBy(1);
     EXPECT_EQ(frame->GetURL(), u"http://next/");
     EXPECT_EQ(browser->GetMainFrame()->GetURL(), u"http://outer/");
     ASSERT_EQ(app->bridge->calls.size(), 1u);
@@ -192,11 +205,11 @@ TEST_F(ScriptedEngineTest, TestMakesAFrameActByItsAddress) {
     outer.frames = {u"http://inner/"};
     engine->AddPage(u"http://outer/", outer);
     const auto browser = Create(u"http://outer/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     browser->Run(JsPacket(u"in frame"), u"http://inner/");
     browser->Run(JsPacket(u"nowhere"), u"http://missing/");
     browser->Run(JsPacket(u"in page"));
-    loop.RunUntilIdle();
+    desktop.RunUntilIdle();
     ASSERT_EQ(app->bridge->calls.size(), 2u);
     EXPECT_EQ(app->bridge->calls[0].frameUrl, "http://inner/");
     EXPECT_EQ(app->bridge->calls[1].frameUrl, "http://outer/");
@@ -222,12 +235,12 @@ TEST_F(ScriptedEngineTest, NativeCallsRecordWhatTheHandlerAnswered) {
     CefRefPtr<AnsweringHandler> handler = new AnsweringHandler;
     ASSERT_TRUE(cef_register_extension("v8/answer", "native function answer();", handler));
     const auto browser = Create(u"http://a/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     for (const char16_t* text : {u"value", u"throw", u"decline"}) {
         browser->Run(PageAction::CallNative(u"answer", {ScriptValue::String(text)}));
     }
     browser->Run(PageAction::CallNative(u"undeclared", {}));
-    loop.RunUntilIdle();
+    desktop.RunUntilIdle();
 
     EXPECT_TRUE(handler->sawContext);
     EXPECT_FALSE(CefV8Context::GetCurrentContext());
@@ -252,14 +265,14 @@ TEST_F(ScriptedEngineTest, ProcessMessageArrivesLaterAsACopy) {
     EXPECT_FALSE(browser->SendProcessMessage(PID_BROWSER, nullptr));
     message->GetArgumentList()->SetString(0, "changed");
     EXPECT_TRUE(client->messages.empty());
-    loop.RunUntilIdle();
+    desktop.RunUntilIdle();
     ASSERT_EQ(client->messages.size(), 1u);
     EXPECT_THAT(client->messages[0].arguments, ElementsAre("original"));
 }
 
 TEST_F(ScriptedEngineTest, EngineWorkRunsFromTheRunLoopOrFromMessageLoopWork) {
     CefWindowInfo info;
-    info.SetAsChild(nullptr, RECT{0, 0, 10, 10});
+    info.SetAsChild(host, RECT{0, 0, 10, 10});
     ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, u"http://a/", {}, nullptr));
     EXPECT_NE(loop.NextDueTime(), -1);  // the loop would wake for it
     cef_do_message_loop_work();
@@ -277,7 +290,7 @@ TEST_F(ScriptedEngineTest, PopupKnowsItsOpenerAndGetsTheProposedWindow) {
     opener.onLoad.push_back(PageAction::OpenWindow(u"http://popup/", u"side"));
     engine->AddPage(u"http://opener/", opener);
     const auto browser = Create(u"http://opener/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     ASSERT_EQ(client->created.size(), 2u);
     const auto popup = engine->FindBrowser(client->created[1]);
     EXPECT_EQ(popup->OpenerIdentifier(), browser->GetIdentifier());
@@ -290,18 +303,18 @@ TEST_F(ScriptedEngineTest, PopupKnowsItsOpenerAndGetsTheProposedWindow) {
 
 TEST_F(ScriptedEngineTest, EngineMenuItemIsCarriedOutUnlessTheHandlerTookIt) {
     const auto browser = Create(u"http://a/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     for (bool handled : {false, true}) {
         client->handleMenuCommands = handled;
         browser->Run(PageAction::ContextMenu());
-        loop.RunUntilIdle();
+        desktop.RunUntilIdle();
         ASSERT_TRUE(browser->ShownContextMenu());
         EXPECT_THAT(*browser->ShownContextMenu(), ElementsAre(ScriptedBrowser::MenuItem{
                                                       ScriptedBrowser::kReloadCommand, u"Reload"}));
         EXPECT_FALSE(browser->ChooseContextMenuItem(4242));
         EXPECT_TRUE(browser->ChooseContextMenuItem(ScriptedBrowser::kReloadCommand));
         EXPECT_FALSE(browser->ShownContextMenu());
-        loop.AdvanceBy(100);
+        desktop.AdvanceBy(100);
     }
     ASSERT_EQ(browser->Navigations().size(), 2u);
     EXPECT_EQ(browser->Navigations()[1].kind, Kind::Reload);
@@ -309,16 +322,16 @@ TEST_F(ScriptedEngineTest, EngineMenuItemIsCarriedOutUnlessTheHandlerTookIt) {
 
 TEST_F(ScriptedEngineTest, MenuClosesWhenDismissedOrWhenTheDocumentChanges) {
     const auto browser = Create(u"http://a/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     browser->Run(PageAction::ContextMenu());
-    loop.RunUntilIdle();
+    desktop.RunUntilIdle();
     browser->DismissContextMenu();
     EXPECT_FALSE(browser->ChooseContextMenuItem(ScriptedBrowser::kReloadCommand));
 
     browser->Run(PageAction::ContextMenu());
-    loop.RunUntilIdle();
+    desktop.RunUntilIdle();
     browser->GetMainFrame()->LoadURL(u"http://b/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     EXPECT_FALSE(browser->ShownContextMenu());
 }
 
@@ -328,14 +341,14 @@ TEST_F(ScriptedEngineTest, ClosingAPageClosesItsDeveloperToolsFirst) {
     info.SetAsPopup(nullptr, "DevTools");
     browser->ShowDevTools(info, client, {}, {});
     browser->ShowDevTools(info, client, {}, {});  // already open: nothing new
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
     ASSERT_EQ(client->created.size(), 2u);
     const int tools = client->created[1];
     EXPECT_EQ(browser->DevToolsIdentifier(), tools);
     EXPECT_EQ(engine->FindBrowser(tools)->WindowInfo().window_name, "DevTools");
 
     browser->CloseBrowser(false);
-    loop.RunUntilIdle();
+    desktop.RunUntilIdle();
     std::vector<std::string> closes;
     for (const auto& [id, what] : client->log) {
         if (what == "before close") closes.push_back(std::to_string(id));
@@ -345,10 +358,22 @@ TEST_F(ScriptedEngineTest, ClosingAPageClosesItsDeveloperToolsFirst) {
     EXPECT_EQ(browser->DevToolsIdentifier(), 0);
 }
 
+TEST_F(ScriptedEngineTest, BrowserWhoseWindowCannotBeMadeNeverOpens) {
+    CefWindowInfo orphan;
+    orphan.SetAsChild(nullptr, RECT{0, 0, 10, 10});
+    EXPECT_TRUE(CefBrowserHost::CreateBrowser(orphan, client, u"http://a/", {}, nullptr));
+    desktop.AdvanceBy(100);
+    EXPECT_TRUE(client->log.empty());
+    EXPECT_TRUE(engine->Browsers().empty());
+    EXPECT_TRUE(client->HasOneRef());
+}
+
 TEST_F(ScriptedEngineTest, ShutdownDropsBrowsersWithoutCallsAndLetsGoOfClients) {
     const auto browser = Create(u"http://a/");
-    loop.AdvanceBy(100);
+    desktop.AdvanceBy(100);
+    const HWND window = browser->GetWindowHandle();
     cef_shutdown();
+    EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(client->Saw(browser->GetIdentifier(), "before close"));
     EXPECT_TRUE(engine->Browsers().empty());
 

@@ -18,7 +18,8 @@ ScriptedHarness::ScriptedHarness() {
 
 ScriptedHarness::~ScriptedHarness() {
     engine_.reset();
-    RunLoop::Current().RunUntilIdle();
+    desktop_.Reset();
+    desktop_.RunUntilIdle();
     Clock::UseReal();
 }
 
@@ -61,18 +62,17 @@ CefSettings ScriptedHarness::Prepare() {
 }
 
 bool ScriptedHarness::RunUntil(const std::function<bool()>& done, TimeMs boundMs) {
-    RunLoop& loop = RunLoop::Current();
     const TimeMs end = Clock::Now() + boundMs;
-    loop.RunUntilIdle();
+    desktop_.RunUntilIdle();
     while (!done()) {
-        const TimeMs next = loop.NextDueTime();
+        const TimeMs next = RunLoop::Current().NextDueTime();
         if (next == -1 || next > end) return false;
-        loop.AdvanceBy(next - Clock::Now());
+        desktop_.AdvanceBy(next - Clock::Now());
     }
     return true;
 }
 
-void ScriptedHarness::RunFor(TimeMs ms) { RunLoop::Current().AdvanceBy(ms); }
+void ScriptedHarness::RunFor(TimeMs ms) { desktop_.AdvanceBy(ms); }
 
 void ScriptedHarness::RightClick(const CefRefPtr<CefBrowser>& browser) {
     if (auto found = Find(browser)) found->Run(PageAction::ContextMenu());

@@ -1,5 +1,5 @@
 // The conformance harness of the scripted engine: pages become ScriptedPage objects,
-// time is the virtual clock.
+// time is the virtual clock, and the desktop's test driver runs the loop.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include "EngineHarness.h"
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
+#include "win32/DesktopControl.h"
 
 namespace lumeno::cef::test {
 
@@ -31,6 +32,7 @@ private:
     CefRefPtr<scripted::ScriptedBrowser> Find(const CefRefPtr<CefBrowser>& browser) const;
 
     std::shared_ptr<scripted::ScriptedEngine> engine_;
+    win32::DesktopControl desktop_;
 };
 
 }  // namespace lumeno::cef::test
