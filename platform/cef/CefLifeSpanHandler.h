@@ -1,7 +1,9 @@
 // A client's part in a browser's life: popups, creation, closing.
 //
 // Thread: UI thread, from the engine's work (never from inside a call the system makes
-// into the engine). For one browser OnAfterCreated comes first and OnBeforeClose last.
+// into the engine); OnBeforeClose also from inside the window messages that destroy the
+// browser's window (DestroyWindow of it or of its parent). For one browser
+// OnAfterCreated comes first and OnBeforeClose last.
 #pragma once
 
 #include "cef/CefBase.h"

@@ -6,9 +6,13 @@
 // Contract for every backend:
 // - All calls come on the UI thread, between a successful Initialize and Shutdown.
 // - Client handlers are called only from the backend's own work (its run-loop tasks and
-//   DoMessageLoopWork), never from inside a call the program makes into the engine.
-// - CreateBrowser returns at once; the browser's window exists by OnAfterCreated, which
-//   comes before every other call for that browser; OnBeforeClose comes last.
+//   DoMessageLoopWork), never from inside a call the program makes into the engine;
+//   OnBeforeClose also from the browser window's destruction.
+// - CreateBrowser returns at once; the browser's window (BrowserWindow, made from the
+//   CefWindowInfo) exists by OnAfterCreated, which comes before every other call for that
+//   browser; OnBeforeClose comes last. Closing: CloseBrowser → DoClose → unless the client
+//   takes over, WM_CLOSE posted to the browser window's root window; the browser ends when
+//   its window is destroyed, by that or by anything else.
 // - A page's call of an extension's native function reaches the extension's handler with
 //   a current V8 context naming the page's browser and frame; a process message sent to
 //   PID_BROWSER reaches the client's OnProcessMessageReceived later, as a copy.
