@@ -24,7 +24,7 @@ CefRefPtr<ScriptedBrowser> ScriptedEngine::FindBrowser(int identifier) const {
 
 bool ScriptedEngine::Initialize(const EngineStart& start) {
     if (running_) return false;
-    settings_ = &start.settings;
+    settings_ = start.settings;
     commandLine_ = start.commandLine;
     extensions_ = &start.extensions;
     running_ = true;

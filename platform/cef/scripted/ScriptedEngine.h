@@ -39,8 +39,8 @@ public:
     std::vector<CefRefPtr<ScriptedBrowser>> Browsers() const { return browsers_; }
     CefRefPtr<ScriptedBrowser> FindBrowser(int identifier) const;
     bool IsRunning() const { return running_; }
-    // What the engine was started with; valid while it runs.
-    const CefSettings& Settings() const { return *settings_; }
+    // What the engine was last started with.
+    const CefSettings& Settings() const { return settings_; }
     CefRefPtr<CefCommandLine> CommandLine() const { return commandLine_; }
     int QuitRequests() const { return quitRequests_; }
     int CookieFlushes() const { return cookies_->Flushes(); }
@@ -76,7 +76,7 @@ private:
     std::vector<CefRefPtr<ScriptedBrowser>> browsers_;
     std::vector<CefRefPtr<CefV8Context>> contexts_;
     CefRefPtr<ScriptedCookieManager> cookies_;
-    const CefSettings* settings_ = nullptr;
+    CefSettings settings_;
     CefRefPtr<CefCommandLine> commandLine_;
     const std::vector<V8Extension>* extensions_ = nullptr;
     bool running_ = false;
