@@ -92,6 +92,7 @@ TEST_F(RunLoopTest, WaitWithOwnWorkDoesNotMoveTime) {
     loop.WaitForWork(true);
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(Clock::Now(), 1000);
+    loop.AdvanceBy(500);  // the task refers to this fixture: let it run before the fixture goes
 }
 
 TEST_F(RunLoopTest, ReadableFdRunsItsCallbackUntilUnwatched) {
