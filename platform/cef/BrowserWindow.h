@@ -1,0 +1,42 @@
+// The window the engine makes for a browser, the same for every backend: class
+// "CefBrowserWindow", made as the browser's CefWindowInfo says (a child of a program
+// window, or a top-level window for popups), holding one child window — the page's view,
+// class "CefPageWindow" — that always fills its client area.
+//
+// Its owner (the backend's browser) hears when the window is asked to close and when it
+// is destroyed, whoever destroys it (the program destroying the parent, for instance).
+//
+// Thread: UI thread. Owner calls come from inside the window's messages.
+#pragma once
+
+#include "cef/CefWindowInfo.h"
+#include "win32/WinTypes.h"
+
+namespace lumeno::cef {
+
+class BrowserWindow {
+public:
+    static constexpr const char16_t* kClassName = u"CefBrowserWindow";
+    static constexpr const char16_t* kPageClassName = u"CefPageWindow";
+
+    class Owner {
+    public:
+        // WM_CLOSE reached the window: true lets it be destroyed, false keeps it.
+        virtual bool OnWindowClose() = 0;
+        // WM_DESTROY: the window is going; no more calls follow.
+        virtual void OnWindowDestroyed() = 0;
+
+    protected:
+        ~Owner() = default;
+    };
+
+    // Null when the window system refuses the window (a child without a parent window,
+    // for instance).
+    static HWND Create(const CefWindowInfo& info, Owner& owner);
+    // The owner stops hearing from `window`, which stays as it is.
+    static void Detach(HWND window);
+    // The window at the top of `window`'s parent chain; `window` itself when top-level.
+    static HWND RootOf(HWND window);
+};
+
+}  // namespace lumeno::cef

@@ -1,0 +1,153 @@
+#include "cef/Engine.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cef/scripted/ScriptedEngine.h"
+
+namespace lumeno::cef {
+namespace {
+
+// Until the Chromium backend joins, the program runs on the scripted engine.
+constexpr std::string_view kDefaultBackend = "scripted";
+
+struct State {
+    std::shared_ptr<EngineBackend> chosen;
+    std::shared_ptr<EngineBackend> running;
+    CefRefPtr<CefApp> app;
+    CefSettings settings;
+    std::vector<V8Extension> extensions;
+    // Extensions may be registered: in a renderer sub-process, or while the engine runs.
+    bool scriptSide = false;
+};
+
+State& TheState() {
+    // Never destroyed: a backend still running at exit must not outlive the window layer
+    // it uses during static destruction.
+    static State& state = *new State;
+    return state;
+}
+
+std::shared_ptr<EngineBackend> ChooseBackend() {
+    State& state = TheState();
+    if (state.chosen) return std::move(state.chosen);
+    const char* named = std::getenv(Engine::kBackendVariable);
+    return Engine::MakeBackend(named && *named ? named : kDefaultBackend);
+}
+
+// A new command line with the switches of `from`.
+CefRefPtr<CefCommandLine> CopySwitches(const CefCommandLine& from) {
+    CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
+    CefCommandLine::SwitchMap switches;
+    from.GetSwitches(switches);
+    for (const auto& [name, value] : switches) line->AppendSwitchWithValue(name, value);
+    return line;
+}
+
+void RunWebKitInitialized(const CefRefPtr<CefApp>& app) {
+    if (!app) return;
+    if (CefRefPtr<CefRenderProcessHandler> handler = app->GetRenderProcessHandler()) {
+        handler->OnWebKitInitialized();
+    }
+}
+
+}  // namespace
+
+void Engine::UseBackend(std::shared_ptr<EngineBackend> backend) {
+    TheState().chosen = std::move(backend);
+}
+
+std::shared_ptr<EngineBackend> Engine::MakeBackend(std::string_view name) {
+    if (name == "scripted") return std::make_shared<scripted::ScriptedEngine>();
+    return nullptr;
+}
+
+int Engine::ExecuteProcess(const CefCommandLine& processLine, CefRefPtr<CefApp> app) {
+    const CefString type = processLine.GetSwitchValue("type");
+    if (type.empty()) return -1;
+    if (app) app->OnBeforeCommandLineProcessing(type, CopySwitches(processLine));
+    if (type == "renderer") {
+        State& state = TheState();
+        state.scriptSide = true;
+        RunWebKitInitialized(app);
+        // The sub-process ends here; what it registered goes with it.
+        state.scriptSide = false;
+        state.extensions.clear();
+    }
+    return 0;
+}
+
+bool Engine::Initialize(const CefCommandLine& processLine, const CefSettings& settings,
+                        CefRefPtr<CefApp> app) {
+    State& state = TheState();
+    if (state.running) return false;
+    std::shared_ptr<EngineBackend> backend = ChooseBackend();
+    if (!backend || settings.multi_threaded_message_loop) return false;
+
+    CefRefPtr<CefCommandLine> line = settings.command_line_args_disabled
+                                         ? CefCommandLine::CreateCommandLine()
+                                         : CopySwitches(processLine);
+    if (app) app->OnBeforeCommandLineProcessing(CefString(), line);
+
+    state.settings = settings;
+    state.app = app;
+    state.scriptSide = true;
+    RunWebKitInitialized(app);
+    if (!backend->Initialize({state.settings, line, state.extensions})) {
+        state.scriptSide = false;
+        state.extensions.clear();
+        state.app = nullptr;
+        return false;
+    }
+    state.running = std::move(backend);
+    if (app) {
+        if (CefRefPtr<CefBrowserProcessHandler> handler = app->GetBrowserProcessHandler()) {
+            handler->OnContextInitialized();
+        }
+    }
+    return true;
+}
+
+void Engine::Shutdown() {
+    State& state = TheState();
+    if (!state.running) return;
+    state.running->Shutdown();
+    state.running.reset();
+    state.scriptSide = false;
+    state.extensions.clear();
+    state.app = nullptr;
+}
+
+bool Engine::RegisterExtension(const CefString& name, const CefString& code,
+                               CefRefPtr<CefV8Handler> handler) {
+    State& state = TheState();
+    if (!state.scriptSide || name.empty()) return false;
+    for (const V8Extension& known : state.extensions) {
+        if (known.name == name) return false;
+    }
+    state.extensions.push_back({name, code, std::move(handler)});
+    return true;
+}
+
+EngineBackend* Engine::Backend() { return TheState().running.get(); }
+
+CefRefPtr<CefCommandLine> Engine::ProcessCommandLine() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> args;
+    for (std::size_t at = 0; at < all.size();) {
+        const auto end = all.find('\0', at);
+        args.push_back(all.substr(at, end == all.npos ? all.npos : end - at));
+        at = end == all.npos ? all.size() : end + 1;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
+    line->InitFromArgv(static_cast<int>(argv.size()), argv.data());
+    return line;
+}
+
+}  // namespace lumeno::cef

@@ -1,0 +1,366 @@
+#include "cef/scripted/ScriptedBrowser.h"
+
+#include <algorithm>
+
+#include "cef/CefContextMenuParams.h"
+#include "cef/CefMenuModel.h"
+#include "cef/scripted/ScriptedEngine.h"
+#include "cef/scripted/ScriptedV8Context.h"
+#include "cef/scripted/ScriptedV8Value.h"
+#include "win32/Windows.h"
+
+namespace lumeno::cef::scripted {
+namespace {
+
+class MenuParams final : public CefContextMenuParams, public CefRefCounted {};
+
+}  // namespace
+
+ScriptedBrowser::ScriptedBrowser(ScriptedEngine& engine, int identifier, Options options)
+    : engine_(&engine),
+      identifier_(identifier),
+      options_(std::move(options)),
+      mainFrame_(new ScriptedFrame(*this, true)) {}
+
+ScriptedBrowser::~ScriptedBrowser() { DetachFrames(); }
+
+int ScriptedBrowser::DevToolsIdentifier() const {
+    return engine_ && engine_->FindBrowser(devToolsIdentifier_) ? devToolsIdentifier_ : 0;
+}
+
+std::vector<CefRefPtr<ScriptedFrame>> ScriptedBrowser::Frames() const {
+    std::vector<CefRefPtr<ScriptedFrame>> frames{mainFrame_};
+    frames.insert(frames.end(), iframes_.begin(), iframes_.end());
+    return frames;
+}
+
+void ScriptedBrowser::Run(const PageAction& action, const std::u16string& frameUrl) {
+    if (!engine_) return;
+    CefRefPtr<ScriptedBrowser> self(this);
+    engine_->Work().Post(0, [self, action, frameUrl] {
+        if (!self->IsOpen()) return;
+        if (auto frame = frameUrl.empty() ? self->mainFrame_ : self->FrameShowing(frameUrl)) {
+            self->Perform(action, frame);
+        }
+    });
+}
+
+bool ScriptedBrowser::ChooseContextMenuItem(int commandId) {
+    if (!shownMenu_ || !engine_) return false;
+    const auto& items = *shownMenu_;
+    if (std::none_of(items.begin(), items.end(),
+                     [&](const MenuItem& item) { return item.commandId == commandId; })) {
+        return false;
+    }
+    shownMenu_.reset();
+    CefRefPtr<ScriptedBrowser> self(this);
+    CefRefPtr<ScriptedFrame> frame = std::move(menuFrame_);
+    engine_->Work().Post(0, [self, commandId, frame] { self->RunMenuCommand(commandId, frame); });
+    return true;
+}
+
+void ScriptedBrowser::Create(const std::u16string& url) {
+    if (state_ != State::Creating || !engine_) return;
+    window_ = BrowserWindow::Create(options_.windowInfo, *this);
+    if (!window_) {
+        CefRefPtr<ScriptedBrowser> self(this);
+        Abandon();
+        return;
+    }
+    state_ = State::Open;
+    if (!url.empty()) Navigate(url, NavigationKind::Load);
+    if (auto handler = LifeSpanHandler()) handler->OnAfterCreated(this);
+}
+
+void ScriptedBrowser::Abandon() {
+    state_ = State::Closed;
+    if (engine_) std::exchange(engine_, nullptr)->Forget(*this);
+    DestroyWindowQuietly();
+    loading_ = false;
+    shownMenu_.reset();
+    menuFrame_ = nullptr;
+    options_.client = nullptr;
+    DetachFrames();
+}
+
+void ScriptedBrowser::NavigateFrame(ScriptedFrame& frame, const std::u16string& url) {
+    if (!IsOpen()) return;
+    if (frame.IsMain()) {
+        Navigate(url, NavigationKind::Load);
+        return;
+    }
+    // An iframe's own navigation: the new document replaces the old one in the same frame.
+    const ScriptedPage page = engine_->PageFor(url);
+    if (page.documentAfterMs == ScriptedPage::kNever) return;
+    const auto delay = page.documentAfterMs +
+                       (page.loadedAfterMs == ScriptedPage::kNever ? 0 : page.loadedAfterMs);
+    CefRefPtr<ScriptedBrowser> self(this);
+    CefRefPtr<ScriptedFrame> target(&frame);
+    const std::uint64_t navigation = navigation_;
+    engine_->Work().Post(delay, [self, target, url, page, navigation] {
+        if (!target->IsAttached() || self->navigation_ != navigation) return;
+        target->SetUrl(url);
+        if (page.loadedAfterMs != ScriptedPage::kNever) {
+            self->RunAll(navigation, page.onLoad, target);
+        }
+    });
+}
+
+void ScriptedBrowser::RecordScript(ScriptedFrame& frame, std::u16string code,
+                                   std::u16string scriptUrl, int startLine) {
+    if (!IsOpen()) return;
+    scripts_.push_back({frame.Url(), std::move(code), std::move(scriptUrl), startLine});
+}
+
+void ScriptedBrowser::Reload() {
+    if (IsOpen() && !requestedUrl_.empty()) Navigate(requestedUrl_, NavigationKind::Reload);
+}
+
+void ScriptedBrowser::ReloadIgnoreCache() {
+    if (IsOpen() && !requestedUrl_.empty()) {
+        Navigate(requestedUrl_, NavigationKind::ReloadIgnoringCache);
+    }
+}
+
+bool ScriptedBrowser::SendProcessMessage(CefProcessId target_process,
+                                         CefRefPtr<CefProcessMessage> message) {
+    // The script side is the only sender; nothing on it receives messages.
+    if (!IsOpen() || !message || target_process != PID_BROWSER) return false;
+    CefRefPtr<ScriptedBrowser> self(this);
+    CefRefPtr<CefProcessMessage> copy = message->Copy();
+    engine_->Work().Post(0, [self, copy] {
+        if (self->IsOpen() && self->options_.client) {
+            self->options_.client->OnProcessMessageReceived(self, PID_RENDERER, copy);
+        }
+    });
+    return true;
+}
+
+void ScriptedBrowser::CloseBrowser(bool) {
+    // No scripted page has unload handlers, so a forced close is the same as another.
+    if (!IsOpen()) return;
+    CefRefPtr<ScriptedBrowser> self(this);
+    engine_->Work().Post(0, [self] { self->HandleCloseRequest(); });
+}
+
+void ScriptedBrowser::ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                                   const CefBrowserSettings& settings, const CefPoint&) {
+    if (!IsOpen() || DevToolsIdentifier() != 0) return;
+    devToolsIdentifier_ = engine_
+                              ->OpenBrowser({windowInfo, std::move(client), settings, true, 0},
+                                            ScriptedEngine::kDevToolsUrl)
+                              ->GetIdentifier();
+}
+
+void ScriptedBrowser::CloseDevTools() {
+    if (!IsOpen()) return;
+    if (auto devTools = engine_->FindBrowser(devToolsIdentifier_)) devTools->CloseBrowser(true);
+}
+
+CefRefPtr<CefLifeSpanHandler> ScriptedBrowser::LifeSpanHandler() const {
+    return options_.client ? options_.client->GetLifeSpanHandler() : nullptr;
+}
+
+CefRefPtr<ScriptedFrame> ScriptedBrowser::FrameShowing(const std::u16string& url) const {
+    for (const auto& frame : Frames()) {
+        if (frame->Url() == url) return frame;
+    }
+    return nullptr;
+}
+
+void ScriptedBrowser::Navigate(const std::u16string& url, NavigationKind kind) {
+    navigations_.push_back({url, kind});
+    requestedUrl_ = url;
+    loading_ = true;
+    const std::uint64_t navigation = ++navigation_;
+    const ScriptedPage page = engine_->PageFor(url);
+    if (page.documentAfterMs == ScriptedPage::kNever) return;
+    CefRefPtr<ScriptedBrowser> self(this);
+    engine_->Work().Post(page.documentAfterMs, [self, navigation, url, kind, page] {
+        self->ArriveDocument(navigation, url, kind, page);
+    });
+}
+
+void ScriptedBrowser::ArriveDocument(std::uint64_t navigation, const std::u16string& url,
+                                     NavigationKind kind, const ScriptedPage& page) {
+    if (!IsOpen() || navigation_ != navigation) return;
+    for (const auto& frame : iframes_) frame->Detach();
+    iframes_.clear();
+    mainFrame_->SetUrl(url);
+    for (const auto& frameUrl : page.frames) {
+        iframes_.push_back(new ScriptedFrame(*this, false, frameUrl));
+    }
+    hasDocument_ = true;
+    shownMenu_.reset();
+    menuFrame_ = nullptr;
+    // A reload keeps the page's history entry, so only a different title is news.
+    const std::u16string title = page.title.empty() ? url : page.title;
+    if (kind == NavigationKind::Load || title != title_) ChangeTitle(title);
+    if (page.loadedAfterMs == ScriptedPage::kNever || !engine_) return;
+    CefRefPtr<ScriptedBrowser> self(this);
+    engine_->Work().Post(page.loadedAfterMs,
+                         [self, navigation, page] { self->FinishLoading(navigation, page); });
+}
+
+void ScriptedBrowser::FinishLoading(std::uint64_t navigation, const ScriptedPage& page) {
+    if (!IsOpen() || navigation_ != navigation) return;
+    // Frames finish before the page holding them.
+    for (const auto& frame : std::vector(iframes_)) {
+        RunAll(navigation, engine_->PageFor(frame->Url()).onLoad, frame);
+    }
+    RunAll(navigation, page.onLoad, mainFrame_);
+    if (IsOpen() && navigation_ == navigation) loading_ = false;
+}
+
+void ScriptedBrowser::RunAll(std::uint64_t navigation, const std::vector<PageAction>& actions,
+                             const CefRefPtr<ScriptedFrame>& frame) {
+    for (const PageAction& action : actions) {
+        if (!IsOpen() || navigation_ != navigation || !frame->IsAttached()) return;
+        Perform(action, frame);
+    }
+}
+
+void ScriptedBrowser::Perform(const PageAction& action, const CefRefPtr<ScriptedFrame>& frame) {
+    switch (action.kind) {
+        case PageAction::Kind::CallNative:
+            CallNative(action, frame);
+            break;
+        case PageAction::Kind::OpenWindow:
+            OpenPopup(action, frame);
+            break;
+        case PageAction::Kind::SetTitle:
+            ChangeTitle(action.text);
+            break;
+        case PageAction::Kind::ContextMenu:
+            OpenContextMenu(frame);
+            break;
+    }
+}
+
+void ScriptedBrowser::CallNative(const PageAction& action, const CefRefPtr<ScriptedFrame>& frame) {
+    NativeCall call;
+    call.frameUrl = frame->Url();
+    call.function = action.text;
+    ScriptedEngine* engine = engine_;
+    const V8Extension* extension = engine->FindNative(action.text);
+    if (!extension || !extension->handler) {
+        nativeCalls_.push_back(std::move(call));
+        return;
+    }
+    call.reachedHandler = true;
+    CefV8ValueList arguments;
+    for (const ScriptValue& value : action.arguments) {
+        arguments.push_back(new ScriptedV8Value(value));
+    }
+    CefRefPtr<CefV8Value> receiver = new ScriptedV8Value({ScriptValue::Kind::Object, {}});
+    CefRefPtr<CefV8Value> retval;
+    CefString exception;
+    engine->EnterContext(new ScriptedV8Context(this, frame));
+    call.handled = extension->handler->Execute(action.text, receiver, arguments, retval, exception);
+    engine->LeaveContext();
+    call.returnedValue = static_cast<bool>(retval);
+    call.exception = exception.ToString16();
+    nativeCalls_.push_back(std::move(call));
+}
+
+void ScriptedBrowser::OpenPopup(const PageAction& action, const CefRefPtr<ScriptedFrame>& frame) {
+    Options popup{{}, options_.client, options_.settings, true, identifier_};
+    popup.windowInfo.SetAsPopup(nullptr, CefString());
+    if (auto handler = LifeSpanHandler()) {
+        if (handler->OnBeforePopup(this, frame, action.text, action.target, popup.windowInfo,
+                                   popup.client, popup.settings)) {
+            return;
+        }
+    }
+    if (IsOpen()) engine_->OpenBrowser(std::move(popup), action.text);
+}
+
+void ScriptedBrowser::ChangeTitle(const std::u16string& title) {
+    title_ = title;
+    if (!options_.client) return;
+    if (auto handler = options_.client->GetDisplayHandler()) handler->OnTitleChange(this, title);
+}
+
+void ScriptedBrowser::OpenContextMenu(const CefRefPtr<ScriptedFrame>& frame) {
+    CefRefPtr<CefMenuModel> model = new CefMenuModel;
+    model->AddItem(kReloadCommand, "Reload");
+    CefRefPtr<CefContextMenuParams> params = new MenuParams;
+    if (options_.client) {
+        if (auto handler = options_.client->GetContextMenuHandler()) {
+            handler->OnBeforeContextMenu(this, frame, params, model);
+        }
+    }
+    if (!IsOpen()) return;
+    shownMenu_.reset();
+    menuFrame_ = nullptr;
+    if (model->GetCount() == 0) return;
+    std::vector<MenuItem> items;
+    for (std::size_t i = 0; i < model->GetCount(); ++i) {
+        items.push_back({model->GetCommandIdAt(i), model->GetLabelAt(i).ToString16()});
+    }
+    shownMenu_ = std::move(items);
+    menuFrame_ = frame;
+}
+
+void ScriptedBrowser::RunMenuCommand(int commandId, const CefRefPtr<ScriptedFrame>& frame) {
+    if (!IsOpen()) return;
+    bool handled = false;
+    if (options_.client) {
+        if (auto handler = options_.client->GetContextMenuHandler()) {
+            handled = handler->OnContextMenuCommand(this, frame, new MenuParams, commandId, 0);
+        }
+    }
+    if (!handled && commandId == kReloadCommand) Reload();
+}
+
+bool ScriptedBrowser::OnWindowClose() {
+    if (!IsOpen() || closeAccepted_) return true;
+    // The window waits for the browser's close sequence, which sends WM_CLOSE again.
+    CloseBrowser(false);
+    return false;
+}
+
+void ScriptedBrowser::OnWindowDestroyed() {
+    window_ = nullptr;
+    Destroy();
+}
+
+void ScriptedBrowser::HandleCloseRequest() {
+    if (!IsOpen()) return;
+    if (auto handler = LifeSpanHandler()) {
+        if (handler->DoClose(this)) return;
+    }
+    closeAccepted_ = true;
+    PostMessageW(BrowserWindow::RootOf(window_), WM_CLOSE, 0, 0);
+}
+
+void ScriptedBrowser::Destroy() {
+    if (!IsOpen()) return;
+    CefRefPtr<ScriptedBrowser> self(this);
+    if (auto devTools = engine_->FindBrowser(devToolsIdentifier_)) devTools->Destroy();
+    state_ = State::Closed;
+    loading_ = false;
+    shownMenu_.reset();
+    menuFrame_ = nullptr;
+    if (auto handler = LifeSpanHandler()) handler->OnBeforeClose(this);
+    DestroyWindowQuietly();
+    options_.client = nullptr;
+    DetachFrames();
+    ScriptedEngine* engine = std::exchange(engine_, nullptr);
+    engine->Forget(*this);
+}
+
+void ScriptedBrowser::DestroyWindowQuietly() {
+    if (HWND window = std::exchange(window_, nullptr)) {
+        BrowserWindow::Detach(window);
+        DestroyWindow(window);
+    }
+}
+
+void ScriptedBrowser::DetachFrames() {
+    mainFrame_->Detach();
+    for (const auto& frame : iframes_) frame->Detach();
+    iframes_.clear();
+}
+
+}  // namespace lumeno::cef::scripted
