@@ -10,6 +10,12 @@ if(LUMENO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Coverage feedback for libFuzzer must reach the libraries under test, not only the fuzz
+# targets' own files; the fuzzer's main is linked into the fuzz targets alone.
+if(LUMENO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Include roots: platform code is reached as "win32/...", "afx/...", "cef/...";
 # the system's own code as "packet/...", "app/..." and so on.
 set(LUMENO_PLATFORM_INCLUDE ${PROJECT_SOURCE_DIR}/platform)

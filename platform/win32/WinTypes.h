@@ -28,10 +28,14 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+using LPDWORD = DWORD*;
 using HRESULT = LONG;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
+
+// The classic path length limit, in characters with the terminating NUL.
+inline constexpr DWORD MAX_PATH = 260;
 
 // Handles are opaque pointers to distinct incomplete types, as with STRICT on Windows.
 #define LUMENO_DECLARE_HANDLE(name) \

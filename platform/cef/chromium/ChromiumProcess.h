@@ -1,0 +1,72 @@
+// The engine's browser process: Debian's chromium started headless with its debugging
+// protocol on a pipe (the child reads commands on fd 3 and writes replies on fd 4).
+//
+// The child runs in its own process group, so that stopping it reaches every process it
+// started, and it gets SIGKILL when the thread that started it dies, so that a killed
+// program leaves no engine behind. Nothing of ours but the two pipe ends reaches it.
+//
+// Thread: UI thread only. Not copyable; the destructor kills and reaps a running child.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "win32/Clock.h"
+
+namespace lumeno::cef::chromium {
+
+struct ChromiumLaunch {
+    // The binary; empty: $LUMENO_CHROMIUM, else the first of chromium, chromium-browser,
+    // google-chrome on PATH.
+    std::string executable;
+    // The engine's profile and cache folder; must be given.
+    std::string userDataDir;
+    // Further switches, each a whole argument such as "--disable-gpu".
+    std::vector<std::string> extraSwitches;
+};
+
+class ChromiumProcess {
+public:
+    ChromiumProcess() = default;
+    ~ChromiumProcess();
+    ChromiumProcess(const ChromiumProcess&) = delete;
+    ChromiumProcess& operator=(const ChromiumProcess&) = delete;
+
+    // The binary Start would use for `explicitPath` (see ChromiumLaunch), or "" if none.
+    static std::string FindExecutable(const std::string& explicitPath);
+    // The whole argument list Start passes (without the binary), for `launch`.
+    static std::vector<std::string> Arguments(const ChromiumLaunch& launch);
+
+    // Spawns the browser. False with `error` set when no binary is found, the pipes or the
+    // process cannot be made, or the child ends at once (exec failure).
+    bool Start(const ChromiumLaunch& launch, std::string* error);
+
+    // Our ends of the pipe, valid after Start until taken: the fd we write commands to and
+    // the one we read replies from. Taking hands ownership to the caller.
+    int TakeCommandFd();
+    int TakeReplyFd();
+
+    pid_t Pid() const { return pid_; }
+    // True while the child has not been reaped; reaps it if it has ended.
+    bool IsRunning();
+    // The child's wait status once reaped (see waitpid), -1 before.
+    int ExitStatus() const { return status_; }
+
+    // Waits up to `timeoutMs` of real time for the child to end on its own; true if reaped.
+    bool WaitForExit(win32::TimeMs timeoutMs);
+    // SIGKILL to the whole process group, then reaps the child. Idempotent.
+    void Kill();
+
+private:
+    bool Reap(bool block);
+    void CloseFds();
+
+    pid_t pid_ = -1;
+    int status_ = -1;
+    int commandFd_ = -1;
+    int replyFd_ = -1;
+};
+
+}  // namespace lumeno::cef::chromium

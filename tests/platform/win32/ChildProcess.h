@@ -1,0 +1,43 @@
+// A real second process for kernel tests: started without a shell, with pipes on its
+// standard input and output, every wait bounded. The destructor kills and reaps the
+// process if it still runs (only processes a test started are ever killed).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumeno::win32::testing {
+
+// The helper program built for these tests (helpers/KernelHelper.cpp).
+std::string KernelHelperPath();
+
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void Write(const std::string& bytes);
+    void CloseInput();
+    // One line of output without its line end; nullopt at the end of output or timeout.
+    std::optional<std::string> ReadLine(
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The raw wait status; nullopt when the process did not end in time.
+    std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string buffered_;
+    bool reaped_ = false;
+};
+
+}  // namespace lumeno::win32::testing
