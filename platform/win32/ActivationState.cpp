@@ -24,14 +24,14 @@ void Deactivate(HWND old, HWND next) {
 
 bool TakesImplicitActivation(HWND hwnd) {
     Window* w = Find(hwnd);
-    return w != nullptr && w->queue != nullptr && !(w->exStyle & WS_EX_NOACTIVATE) &&
-           !(w->style & 0x08000000 /* WS_DISABLED */);
+    return w != nullptr && w->queue != nullptr && !w->IsChild() && !(w->exStyle & WS_EX_NOACTIVATE) &&
+           !(w->style & WS_DISABLED);
 }
 
 void Activate(HWND topLevel, bool raise) {
     Desktop& d = Desktop::Instance();
     Window* w = Find(topLevel);
-    if (w == nullptr || w->queue == nullptr) return;
+    if (w == nullptr || w->queue == nullptr || w->IsChild()) return;  // child windows are never active
     if (raise) {
         SetWindowPos(topLevel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }

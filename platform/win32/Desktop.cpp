@@ -1,5 +1,6 @@
 #include "win32/Desktop.h"
 
+#include "win32/ButtonControl.h"
 #include "win32/DefaultProcedure.h"
 #include "win32/SystemMetrics.h"
 #include "win32/Window.h"
@@ -42,6 +43,7 @@ Desktop::Desktop() {
     taskbar_ = MakeDesktopWindow(u"Shell_TrayWnd", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
                                  WS_EX_TOOLWINDOW | WS_EX_TOPMOST, desktop_);
     WindowTree::LinkAtTop(taskbar_);
+    RegisterButtonClass();
     Configure(width_, height_, edge_, thickness_);
 }
 

@@ -119,7 +119,7 @@ BOOL ShowWindow(HWND hWnd, int cmdShow) {
     }
     const bool wasVisible = w->IsVisibleFlag();
     const UINT passive = SWP_NOACTIVATE | SWP_NOZORDER;
-    const UINT activate = w->IsTopLevel() ? 0 : passive;
+    const UINT activate = w->IsTopLevel() && !w->IsChild() ? 0 : passive;
     switch (cmdShow) {
         case SW_HIDE:
             if (!wasVisible) return FALSE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win32/Desktop.h"
 #include "win32/UserErrors.h"
 #include "win32/UserLock.h"
 #include "win32/WinError.h"
@@ -29,6 +30,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW wndClass) {
     UserLock lock;
+    Desktop::Instance();  // the desktop's own classes are there from the start
     WindowClass* c = WindowClassRegistry::Instance().Find(className);
     if (c == nullptr || wndClass == nullptr) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);

@@ -144,12 +144,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
     UserLock lock;
+    Window* desktop = WindowTree::DesktopWindow();  // also registers the desktop's own classes
     WindowClass* windowClass = WindowClassRegistry::Instance().Find(className);
     if (windowClass == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    Window* desktop = WindowTree::DesktopWindow();
     Window* parentWindow = parent != nullptr ? WindowTable::Instance().Find(parent) : nullptr;
     if (parent != nullptr && parentWindow == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -258,10 +258,11 @@ BOOL DestroyWindow(HWND hWnd) {
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     }
     if ((w = WindowTable::Instance().Find(hWnd)) == nullptr) return TRUE;
-    for (Window* owned : WindowTree::OwnedWindows(w)) {
-        const HWND h = owned->handle;
-        if (!owned->destroying) DestroyWindow(h);
+    std::vector<HWND> owned;
+    for (Window* o : WindowTree::OwnedWindows(w)) {
+        if (!o->destroying) owned.push_back(o->handle);
     }
+    for (HWND h : owned) DestroyWindow(h);
     if ((w = WindowTable::Instance().Find(hWnd)) == nullptr) return TRUE;
     ReleaseInputState(w);
     SendDestroy(hWnd);

@@ -85,8 +85,9 @@ bool PositionWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
     if (hiding) w->style &= ~WS_VISIBLE;
 
     const bool resized = !SameSize(client, oldClient) || !SameSize(rect, oldRect);
-    if (showing || (w->IsVisibleFlag() && !(flags & SWP_NOREDRAW) &&
-                    (resized || (flags & SWP_FRAMECHANGED)))) {
+    const bool iconic = (w->style & WS_MINIMIZE) != 0;  // a minimised window has no area to paint
+    if (!iconic && (showing || (w->IsVisibleFlag() && !(flags & SWP_NOREDRAW) &&
+                                (resized || (flags & SWP_FRAMECHANGED))))) {
         InvalidateArea(w, nullptr, true, true, showing);
     }
     if (!(flags & SWP_NOACTIVATE) && w->IsTopLevel() && w->IsVisibleFlag() &&
