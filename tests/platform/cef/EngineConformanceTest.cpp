@@ -43,6 +43,7 @@ bool IsTopLevel(HWND window) { return !(GetWindowLongPtrW(window, GWL_STYLE) & W
 
 void EngineConformance::SetUp() {
     harness = GetParam()();
+    if (const std::string why = harness->Unavailable(); !why.empty()) GTEST_SKIP() << why;
     const CefSettings settings = harness->Prepare();
     ASSERT_TRUE(cef_initialize(CefMainArgs(), settings, app, nullptr));
     host = MakeHost();

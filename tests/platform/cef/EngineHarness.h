@@ -69,6 +69,9 @@ public:
     virtual std::u16string Serve(const std::string& path, const TestPage& page) = 0;
     virtual std::u16string AddressOf(const std::string& path) const = 0;
 
+    // Why this backend cannot run on this machine (its engine is not installed); empty
+    // when it can. The tests are skipped then.
+    virtual std::string Unavailable() const { return {}; }
     // Settings for cef_initialize, and readying the backend the next cef_initialize uses.
     virtual CefSettings Prepare() = 0;
 
