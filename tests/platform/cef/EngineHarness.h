@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,14 @@ public:
     virtual std::vector<std::u16string> ScriptsRun(const CefRefPtr<CefBrowser>& browser) = 0;
 };
 
-using HarnessFactory = std::function<std::unique_ptr<EngineHarness>()>;
+// A backend's harness maker, named for the tests' names.
+struct HarnessFactory {
+    std::string backend;
+    std::function<std::unique_ptr<EngineHarness>()> make;
+
+    friend void PrintTo(const HarnessFactory& factory, std::ostream* out) {
+        *out << factory.backend;
+    }
+};
 
 }  // namespace lumeno::cef::test

@@ -236,6 +236,7 @@ void ChromiumHarness::OnWatchEvent(int browser, const std::string& method, const
 namespace lumeno::cef::test {
 
 INSTANTIATE_TEST_SUITE_P(Chromium, EngineConformance,
-                         ::testing::Values([] { return std::make_unique<ChromiumHarness>(); }));
+                         ::testing::Values(HarnessFactory{
+                             "chromium", [] { return std::make_unique<ChromiumHarness>(); }}));
 
 }  // namespace lumeno::cef::test
