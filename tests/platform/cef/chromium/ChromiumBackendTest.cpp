@@ -222,10 +222,25 @@ TEST_F(ChromiumBackendTest, ShutdownEndsEveryProcessWithoutCallsToClients) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-TEST_F(ChromiumBackendTest, CrashedEngineEndsItsBrowsersAndCanBeStartedAgain) {
+TEST_F(ChromiumBackendTest, CrashedPageStaysAndCrashedEngineEndsItsBrowsers) {
     auto browser = Open("/page", TestPage::Titled("Page"));
     ASSERT_TRUE(browser);
     const int id = browser->GetIdentifier();
+
+    // A crashed page: the browser stays, and a reload brings the page back.
+    harness.CrashPage(browser);
+    ASSERT_TRUE(harness.RunUntil([&] { return harness.Crashed(browser); }, kBoundMs));
+    EXPECT_FALSE(browser->IsLoading());
+    browser->Reload();
+    ASSERT_TRUE(harness.RunUntil([&] { return browser->HasDocument() && !browser->IsLoading(); },
+                                 kBoundMs));
+    EXPECT_EQ(Evaluate(browser, "document.title"), "Page");
+    Evaluate(browser, "Vamoro.jsPacket('after the crash')");
+    ASSERT_TRUE(harness.RunUntil([&] { return !app->bridge->calls.empty(); }, kBoundMs));
+    EXPECT_EQ(app->bridge->calls[0].arguments[0], "after the crash");
+    EXPECT_FALSE(client->Saw(id, "before close"));
+
+    // A crashed engine: every browser ends, the program's windows stay.
     const HWND window = browser->GetHost()->GetWindowHandle();
     const pid_t group = Group();
     ASSERT_GT(group, 1);

@@ -144,6 +144,19 @@ void ChromiumHarness::RightClick(const CefRefPtr<CefBrowser>& browser) {
     });
 }
 
+void ChromiumHarness::CrashPage(const CefRefPtr<CefBrowser>& browser) {
+    InSession(browser->GetIdentifier(), [this](const std::string& sessionId) {
+        if (auto* connection = backend_->Engine() ? backend_->Engine()->Connection() : nullptr) {
+            connection->Call("Page.crash", Json::object(), sessionId, {});
+        }
+    });
+}
+
+bool ChromiumHarness::Crashed(const CefRefPtr<CefBrowser>& browser) const {
+    auto watch = watches_.find(browser->GetIdentifier());
+    return watch != watches_.end() && watch->second.crashed;
+}
+
 std::optional<std::vector<int>> ChromiumHarness::ShownMenu(const CefRefPtr<CefBrowser>& browser) {
     auto found = Find(browser);
     if (!found || !found->ShownContextMenu()) return std::nullopt;
@@ -210,6 +223,10 @@ void ChromiumHarness::InSession(int browser, std::function<void(const std::strin
 }
 
 void ChromiumHarness::OnWatchEvent(int browser, const std::string& method, const Json& params) {
+    if (method == "Inspector.targetCrashed") {
+        if (auto watch = watches_.find(browser); watch != watches_.end()) watch->second.crashed = true;
+        return;
+    }
     // Only the scripts the program runs carry a source name; the page's own and the
     // engine's set-up scripts do not.
     if (method != "Debugger.scriptParsed" || !params.value("hasSourceURL", false)) return;

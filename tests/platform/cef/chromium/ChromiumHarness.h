@@ -34,6 +34,10 @@ public:
     bool ChooseMenuItem(const CefRefPtr<CefBrowser>& browser, int commandId) override;
     std::vector<std::u16string> ScriptsRun(const CefRefPtr<CefBrowser>& browser) override;
 
+    // The renderer of `browser`'s page crashes; Crashed tells once the engine said so.
+    void CrashPage(const CefRefPtr<CefBrowser>& browser);
+    bool Crashed(const CefRefPtr<CefBrowser>& browser) const;
+
     chromium::ChromiumBackend& Backend() { return *backend_; }
     const std::string& Home() const { return home_.Path(); }
 
@@ -45,6 +49,7 @@ private:
         std::vector<std::string> scriptIds;
         std::map<std::string, std::u16string> sources;
         std::vector<std::function<void(const std::string&)>> waiting;  // for the session
+        bool crashed = false;
     };
 
     CefRefPtr<chromium::ChromiumCefBrowser> Find(const CefRefPtr<CefBrowser>& browser) const;
