@@ -29,7 +29,8 @@ using lumeno::win32::TimeMs;
 
 const char* const kExtension =
     "var Vamoro;if (!Vamoro)  Vamoro = {};(function() {\tVamoro.isPC = function() {\t\treturn "
-    "true;\t};\tVamoro.jsPacket = function(str, callback) {\t\tnative function jsPacket();\t\treturn "
+    "true;\t};\tVamoro.jsPacket = function(str, callback) {\t\tnative function "
+    "jsPacket();\t\treturn "
     "jsPacket(str, callback);\t};})();";
 
 double WallMicros() {
@@ -60,7 +61,9 @@ public:
         line->AppendSwitch("disable-gpu");
     }
     CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
-    void OnWebKitInitialized() override { cef_register_extension("v8/Vamoro", kExtension, handler); }
+    void OnWebKitInitialized() override {
+        cef_register_extension("v8/Vamoro", kExtension, handler);
+    }
     CefRefPtr<CountingHandler> handler = new CountingHandler;
 };
 
@@ -160,8 +163,8 @@ struct Memory {
 // Resident memory of every process of the running engine's process group, in bytes.
 Memory EngineMemory() {
     Memory total;
-    auto* backend = dynamic_cast<lumeno::cef::chromium::ChromiumBackend*>(
-        lumeno::cef::Engine::Backend());
+    auto* backend =
+        dynamic_cast<lumeno::cef::chromium::ChromiumBackend*>(lumeno::cef::Engine::Backend());
     if (!backend || !backend->Engine()) return total;
     const pid_t engineGroup = backend->Engine()->ProcessGroup();
     const long page = sysconf(_SC_PAGESIZE);
@@ -234,8 +237,8 @@ void BM_JsPacketToHandlerLatency(benchmark::State& state) {
     for (auto _ : state) {
         const int before = session.app->handler->calls;
         frame->ExecuteJavaScript(
-            u"Vamoro.jsPacket(String(performance.timeOrigin + performance.now()))",
-            frame->GetURL(), 0);
+            u"Vamoro.jsPacket(String(performance.timeOrigin + performance.now()))", frame->GetURL(),
+            0);
         RunUntil([&] { return session.app->handler->calls > before; });
         totalMicros += session.app->handler->lastLatencyMicros;
     }

@@ -21,8 +21,7 @@ TEST(ChromiumStartSettings, CachePathNamesTheProfileFolder) {
         const char* folder;
     };
     for (const Case& c : {Case{u"Z:\\opt\\lumeno\\cache", "/opt/lumeno/cache"},
-                          Case{u"/tmp/profile", "/tmp/profile"},
-                          Case{u"", ""},
+                          Case{u"/tmp/profile", "/tmp/profile"}, Case{u"", ""},
                           Case{u"\\\\server\\share\\cache", ""}}) {
         CefSettings settings;
         settings.cache_path = c.cachePath;
@@ -73,9 +72,17 @@ TEST(PopupWindowInfo, FeaturesPlaceAndSizeAnOverlappedWindow) {
     };
     const int d = CW_USEDEFAULT;
     const std::vector<Case> cases = {
-        {"all four", {"left=30", "top=40", "width=300", "height=200", "resizable"},
-         30, 40, framedWidth, framedHeight},
-        {"names in any case", {"LEFT=5", "Width=300", "HEIGHT=200"}, 5, 0, framedWidth,
+        {"all four",
+         {"left=30", "top=40", "width=300", "height=200", "resizable"},
+         30,
+         40,
+         framedWidth,
+         framedHeight},
+        {"names in any case",
+         {"LEFT=5", "Width=300", "HEIGHT=200"},
+         5,
+         0,
+         framedWidth,
          framedHeight},
         {"none", {}, d, d, d, d},
         {"a size needs both sides", {"width=300"}, d, d, d, d},

@@ -108,7 +108,8 @@ void ChromiumBackend::CapturePage(HWND window, PagePicture onPicture) {
             return;
         }
     }
-    win32::RunLoop::Current().PostTask([onPicture = std::move(onPicture)] { onPicture(false, {}); });
+    win32::RunLoop::Current().PostTask(
+        [onPicture = std::move(onPicture)] { onPicture(false, {}); });
 }
 
 CefRefPtr<ChromiumCefBrowser> ChromiumBackend::OpenBrowser(ChromiumCefBrowser::Options options,
@@ -134,9 +135,9 @@ void ChromiumBackend::OfferPopup(ChromiumCefBrowser& opener, ChromiumBrowser& po
     if (CefRefPtr<CefClient> client = opener.GetClient()) {
         if (auto handler = client->GetLifeSpanHandler()) {
             CefRefPtr<ChromiumCefBrowser> keep(&opener);
-            if (handler->OnBeforePopup(&opener, opener.GetMainFrame(),
-                                       features.url, features.windowName, options.windowInfo,
-                                       options.client, options.settings)) {
+            if (handler->OnBeforePopup(&opener, opener.GetMainFrame(), features.url,
+                                       features.windowName, options.windowInfo, options.client,
+                                       options.settings)) {
                 popup.Close();
                 return;
             }

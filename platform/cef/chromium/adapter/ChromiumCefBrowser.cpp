@@ -235,8 +235,9 @@ void ChromiumCefBrowser::FitPageToWindow() {
     page_->Resize(client.right, client.bottom);
 }
 
-void ChromiumCefBrowser::StartNavigation(
-    void (ChromiumBrowser::*request)(const std::string&, ReplyHandler), const std::string& url) {
+void ChromiumCefBrowser::StartNavigation(void (ChromiumBrowser::*request)(const std::string&,
+                                                                          ReplyHandler),
+                                         const std::string& url) {
     ((*page_).*request)(url, NavigationAnswer());
 }
 

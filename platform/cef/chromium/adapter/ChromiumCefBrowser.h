@@ -53,8 +53,8 @@ public:
         CefWindowInfo windowInfo;
         CefRefPtr<CefClient> client;
         CefBrowserSettings settings;
-        bool popup = false;     // an engine popup or developer tools
-        int inspectedId = 0;    // developer tools: the browser they inspect
+        bool popup = false;   // an engine popup or developer tools
+        int inspectedId = 0;  // developer tools: the browser they inspect
     };
     struct MenuItem {
         int commandId;
@@ -163,9 +163,9 @@ private:
     bool closeAccepted_ = false;  // DoClose let the close go on
 
     CefRefPtr<ChromiumCefFrame> mainFrame_;
-    std::string url_;                  // the current document's, once there is one
-    std::uint64_t navigation_ = 0;     // grows with every navigation asked for
-    bool navigationPending_ = false;   // asked for, and the engine has not answered yet
+    std::string url_;                 // the current document's, once there is one
+    std::uint64_t navigation_ = 0;    // grows with every navigation asked for
+    bool navigationPending_ = false;  // asked for, and the engine has not answered yet
     std::vector<CefRefPtr<CefProcessMessage>> heldMessages_;  // sent before OnAfterCreated
 
     std::optional<std::vector<MenuItem>> shownMenu_;

@@ -27,7 +27,8 @@ bool SameName(std::string_view text, std::string_view lowerName) {
 std::optional<int> Feature(const PopupFeatures& features, std::string_view name) {
     for (const std::string& feature : features.features) {
         const auto equals = feature.find('=');
-        if (equals == feature.npos || !SameName(std::string_view(feature).substr(0, equals), name)) {
+        if (equals == feature.npos ||
+            !SameName(std::string_view(feature).substr(0, equals), name)) {
             continue;
         }
         const char* begin = feature.data() + equals + 1;

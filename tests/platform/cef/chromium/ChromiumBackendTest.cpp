@@ -69,8 +69,8 @@ protected:
             host.lpszClassName = u"ChromiumTestHost";
             RegisterClassW(&host);
         }
-        host = CreateWindowExW(0, u"ChromiumTestHost", u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        host = CreateWindowExW(0, u"ChromiumTestHost", u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                               0, 800, 600, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(host);
     }
     void TearDown() override {
@@ -91,8 +91,7 @@ protected:
             return nullptr;
         }
         auto browser = client->Browser(client->created[before]);
-        harness.RunUntil([&] { return browser->HasDocument() && !browser->IsLoading(); },
-                         kBoundMs);
+        harness.RunUntil([&] { return browser->HasDocument() && !browser->IsLoading(); }, kBoundMs);
         return browser;
     }
 
@@ -130,8 +129,9 @@ TEST_F(ChromiumBackendTest, PageHasItsWindowsSizeTheSettingsAndTheScriptObject) 
     auto browser = Open("/page", TestPage::Titled("Page"));
     ASSERT_TRUE(browser);
 
-    EXPECT_EQ(Evaluate(browser, "[innerWidth, innerHeight, navigator.languages.join(),"
-                                " typeof Vamoro.jsPacket, typeof __lumenoBinding]"),
+    EXPECT_EQ(Evaluate(browser,
+                       "[innerWidth, innerHeight, navigator.languages.join(),"
+                       " typeof Vamoro.jsPacket, typeof __lumenoBinding]"),
               Json({400, 300, "ko-KR,ko", "function", "undefined"}));
     Evaluate(browser, "Late.f('late one')");
     ASSERT_TRUE(harness.RunUntil([&] { return !late->calls.empty(); }, kBoundMs));
@@ -144,10 +144,11 @@ TEST_F(ChromiumBackendTest, PageHasItsWindowsSizeTheSettingsAndTheScriptObject) 
     EXPECT_EQ(Evaluate(browser, "[innerWidth, innerHeight]"), Json({320, 200}));
     bool pictured = false;
     std::vector<std::uint8_t> png;
-    Engine::CapturePage(GetWindow(window, GW_CHILD), [&](bool ok, const std::vector<std::uint8_t>& bytes) {
-        pictured = ok;
-        png = bytes;
-    });
+    Engine::CapturePage(GetWindow(window, GW_CHILD),
+                        [&](bool ok, const std::vector<std::uint8_t>& bytes) {
+                            pictured = ok;
+                            png = bytes;
+                        });
     ASSERT_TRUE(harness.RunUntil([&] { return pictured; }, kBoundMs));
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
@@ -183,8 +184,8 @@ TEST_F(ChromiumBackendTest, PopupWindowIsSizedFromTheFeaturesAndResizesItsPage) 
         browser->GetMainFrame()->GetURL(), 0);
     ASSERT_TRUE(harness.RunUntil([&] { return client->created.size() == 2; }, kBoundMs));
     auto popup = client->Browser(client->created[1]);
-    ASSERT_TRUE(harness.RunUntil([&] { return popup->HasDocument() && !popup->IsLoading(); },
-                                 kBoundMs));
+    ASSERT_TRUE(
+        harness.RunUntil([&] { return popup->HasDocument() && !popup->IsLoading(); }, kBoundMs));
     EXPECT_EQ(client->popups.at(0).targetName, "side");
 
     const HWND window = popup->GetHost()->GetWindowHandle();

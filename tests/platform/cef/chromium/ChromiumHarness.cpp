@@ -31,11 +31,20 @@ std::string HtmlText(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -136,10 +145,10 @@ void ChromiumHarness::RightClick(const CefRefPtr<CefBrowser>& browser) {
         auto* connection = backend_->Engine() ? backend_->Engine()->Connection() : nullptr;
         if (!connection) return;
         for (const char* type : {"mousePressed", "mouseReleased"}) {
-            connection->Call("Input.dispatchMouseEvent",
-                             {{"type", type}, {"x", 20}, {"y", 20}, {"button", "right"},
-                              {"clickCount", 1}},
-                             sessionId, {});
+            connection->Call(
+                "Input.dispatchMouseEvent",
+                {{"type", type}, {"x", 20}, {"y", 20}, {"button", "right"}, {"clickCount", 1}},
+                sessionId, {});
         }
     });
 }
@@ -201,10 +210,9 @@ void ChromiumHarness::WatchNewPages() {
                 const std::string sessionId = reply.result.value("sessionId", "");
                 if (watch == watches_.end() || sessionId.empty()) return;
                 watch->second.sessionId = sessionId;
-                connection->SetEventHandler(sessionId, [this, id](const std::string& m,
-                                                                  const Json& p) {
-                    OnWatchEvent(id, m, p);
-                });
+                connection->SetEventHandler(
+                    sessionId,
+                    [this, id](const std::string& m, const Json& p) { OnWatchEvent(id, m, p); });
                 connection->Call("Debugger.enable", Json::object(), sessionId, {});
                 for (auto& call : std::exchange(watch->second.waiting, {})) call(sessionId);
             });
@@ -224,7 +232,8 @@ void ChromiumHarness::InSession(int browser, std::function<void(const std::strin
 
 void ChromiumHarness::OnWatchEvent(int browser, const std::string& method, const Json& params) {
     if (method == "Inspector.targetCrashed") {
-        if (auto watch = watches_.find(browser); watch != watches_.end()) watch->second.crashed = true;
+        if (auto watch = watches_.find(browser); watch != watches_.end())
+            watch->second.crashed = true;
         return;
     }
     // Only the scripts the program runs carry a source name; the page's own and the
@@ -235,15 +244,14 @@ void ChromiumHarness::OnWatchEvent(int browser, const std::string& method, const
     if (!connection || watch == watches_.end()) return;
     const std::string scriptId = params.value("scriptId", "");
     watch->second.scriptIds.push_back(scriptId);
-    connection->Call(
-        "Debugger.getScriptSource", {{"scriptId", scriptId}}, watch->second.sessionId,
-        [this, browser, scriptId](const chromium::DevToolsReply& reply) {
-            auto watch = watches_.find(browser);
-            if (watch == watches_.end()) return;
-            std::string source = reply.result.value("scriptSource", "");
-            source = source.substr(0, source.rfind(kSourceNameMark));
-            watch->second.sources[scriptId] = CefString(source).ToString16();
-        });
+    connection->Call("Debugger.getScriptSource", {{"scriptId", scriptId}}, watch->second.sessionId,
+                     [this, browser, scriptId](const chromium::DevToolsReply& reply) {
+                         auto watch = watches_.find(browser);
+                         if (watch == watches_.end()) return;
+                         std::string source = reply.result.value("scriptSource", "");
+                         source = source.substr(0, source.rfind(kSourceNameMark));
+                         watch->second.sources[scriptId] = CefString(source).ToString16();
+                     });
 }
 
 }  // namespace lumeno::cef::test

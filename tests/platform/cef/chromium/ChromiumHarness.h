@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "cef/chromium/adapter/ChromiumBackend.h"
 #include "platform/cef/EngineHarness.h"
 #include "platform/cef/chromium/ChromiumTestSupport.h"
-#include "cef/chromium/adapter/ChromiumBackend.h"
 
 namespace lumeno::cef::test {
 
