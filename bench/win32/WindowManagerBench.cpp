@@ -30,8 +30,8 @@ HWND MakeWindow() {
     wc.lpszClassName = u"BenchWindow";
     WNDCLASSW existing{};
     if (!GetClassInfoW(nullptr, wc.lpszClassName, &existing)) RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                           nullptr);
+    return CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
 }
 
 void PostedMessageDispatch(benchmark::State& state) {
@@ -57,7 +57,8 @@ void ThousandTimersFiring(benchmark::State& state) {
     dispatched = 0;
     for (auto _ : state) desktop.AdvanceBy(1000);
     state.SetItemsProcessed(dispatched);
-    state.counters["timers_per_virtual_s"] = static_cast<double>(dispatched) / static_cast<double>(state.iterations());
+    state.counters["timers_per_virtual_s"] =
+        static_cast<double>(dispatched) / static_cast<double>(state.iterations());
     DestroyWindow(hwnd);
     Clock::UseReal();
 }

@@ -53,7 +53,8 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             const bool clicked = Pressed(h) && CursorInside(h, l);
             if (GetCapture() == h) ReleaseCapture();
             if (clicked) {
-                SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), BN_CLICKED),
+                SendMessageW(GetParent(h), WM_COMMAND,
+                             MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), BN_CLICKED),
                              reinterpret_cast<LPARAM>(h));
             }
             return 0;
@@ -70,7 +71,8 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 return 0;
             }
             return DefWindowProcW(h, m, w, l);
-        default: return DefWindowProcW(h, m, w, l);
+        default:
+            return DefWindowProcW(h, m, w, l);
     }
 }
 

@@ -100,7 +100,8 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCWSTR newItem) {
 
 HMENU GetSubMenu(HMENU menu, int pos) {
     UserLock lock;
-    const MenuItem* item = pos < 0 ? nullptr : MenuTable::Instance().Item(menu, static_cast<UINT>(pos), true);
+    const MenuItem* item =
+        pos < 0 ? nullptr : MenuTable::Instance().Item(menu, static_cast<UINT>(pos), true);
     return item != nullptr ? item->submenu : nullptr;
 }
 
@@ -112,7 +113,8 @@ int GetMenuItemCount(HMENU menu) {
 
 UINT GetMenuItemID(HMENU menu, int pos) {
     UserLock lock;
-    const MenuItem* item = pos < 0 ? nullptr : MenuTable::Instance().Item(menu, static_cast<UINT>(pos), true);
+    const MenuItem* item =
+        pos < 0 ? nullptr : MenuTable::Instance().Item(menu, static_cast<UINT>(pos), true);
     if (item == nullptr || item->submenu != nullptr) return static_cast<UINT>(-1);
     return static_cast<UINT>(item->id);
 }
@@ -197,6 +199,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hWnd, const 
     answers.menus[index].open = false;
     if (WindowTable::Instance().Find(hWnd) != nullptr) Send(hWnd, WM_EXITMENULOOP, TRUE, 0);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-    if (chosen != 0 && !(flags & TPM_NONOTIFY)) Post(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+    if (chosen != 0 && !(flags & TPM_NONOTIFY))
+        Post(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
     return TRUE;
 }

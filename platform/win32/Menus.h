@@ -48,7 +48,8 @@ HMENU GetMenu(HWND hWnd);
 BOOL SetMenu(HWND hWnd, HMENU menu);
 // From the program's resource table (the module handle is not looked at).
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hWnd, const RECT* rect);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hWnd,
+                    const RECT* rect);
 
 inline BOOL AppendMenu(HMENU m, UINT f, UINT_PTR id, LPCWSTR t) { return AppendMenuW(m, f, id, t); }
 inline HMENU LoadMenu(HINSTANCE i, LPCWSTR n) { return LoadMenuW(i, n); }

@@ -23,4 +23,6 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type);
-inline int MessageBox(HWND h, LPCWSTR t, LPCWSTR c, UINT type) { return MessageBoxW(h, t, c, type); }
+inline int MessageBox(HWND h, LPCWSTR t, LPCWSTR c, UINT type) {
+    return MessageBoxW(h, t, c, type);
+}

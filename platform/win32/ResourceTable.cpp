@@ -9,7 +9,7 @@ constexpr ULONG_PTR kIconHandleBase = 0x00300000;
 // Resource types by number: the RT_ constants are not usable during static initialisation,
 // when the program's tables register.
 constexpr WORD kBitmap = 2, kIcon = 3, kMenu = 4, kString = 6;
-}
+}  // namespace
 
 ResourceTable& ResourceTable::Instance() {
     static ResourceTable* table = new ResourceTable;
@@ -26,10 +26,13 @@ std::u16string ResourceTable::Key(LPCWSTR type, LPCWSTR name) {
     return t + u"/" + n;
 }
 
-ResourceEntry& ResourceTable::Entry(LPCWSTR type, LPCWSTR name) { return entries_[Key(type, name)]; }
+ResourceEntry& ResourceTable::Entry(LPCWSTR type, LPCWSTR name) {
+    return entries_[Key(type, name)];
+}
 
 void ResourceTable::AddString(UINT id, std::u16string text) {
-    Entry(MAKEINTRESOURCEW(kString), MAKEINTRESOURCEW(static_cast<WORD>(id))).text = std::move(text);
+    Entry(MAKEINTRESOURCEW(kString), MAKEINTRESOURCEW(static_cast<WORD>(id))).text =
+        std::move(text);
 }
 
 void ResourceTable::AddMenu(WORD id, std::vector<MenuTemplateItem> items) {

@@ -24,10 +24,10 @@ struct MenuTemplateItem {
 };
 
 struct ResourceEntry {
-    std::vector<BYTE> bytes;                // raw data (WAVE, RCDATA)
-    std::vector<MenuTemplateItem> menu;     // RT_MENU
-    Bitmap picture;                         // RT_BITMAP, RT_ICON
-    std::u16string text;                    // RT_STRING, one entry per identifier
+    std::vector<BYTE> bytes;             // raw data (WAVE, RCDATA)
+    std::vector<MenuTemplateItem> menu;  // RT_MENU
+    Bitmap picture;                      // RT_BITMAP, RT_ICON
+    std::u16string text;                 // RT_STRING, one entry per identifier
 };
 
 class ResourceTable {

@@ -23,10 +23,14 @@ const ResourceEntry* FindOrFail(LPCWSTR type, LPCWSTR name) {
 // The 3-D colours of the desktop's scheme that LR_LOADMAP3DCOLORS maps the greys to.
 std::uint32_t Map3DColour(std::uint32_t rgb) {
     switch (rgb & 0xFFFFFF) {
-        case 0x808080: return 0xA0A0A0;  // dark grey -> 3-D shadow
-        case 0xC0C0C0: return 0xF0F0F0;  // grey -> 3-D face
-        case 0xDFDFDF: return 0xE3E3E3;  // light grey -> 3-D light
-        default: return rgb;
+        case 0x808080:
+            return 0xA0A0A0;  // dark grey -> 3-D shadow
+        case 0xC0C0C0:
+            return 0xF0F0F0;  // grey -> 3-D face
+        case 0xDFDFDF:
+            return 0xE3E3E3;  // light grey -> 3-D light
+        default:
+            return rgb;
     }
 }
 
@@ -39,7 +43,8 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    return ResourceTable::Instance().IconHandle(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
+    return ResourceTable::Instance().IconHandle(
+        static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
 }
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags) {
@@ -64,7 +69,8 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT fl
 
 int LoadStringW(HINSTANCE, UINT id, LPWSTR buffer, int bufferMax) {
     UserLock lock;
-    const ResourceEntry* e = ResourceTable::Instance().Find(RT_STRING, MAKEINTRESOURCEW(static_cast<WORD>(id)));
+    const ResourceEntry* e =
+        ResourceTable::Instance().Find(RT_STRING, MAKEINTRESOURCEW(static_cast<WORD>(id)));
     if (buffer == nullptr) return 0;
     if (e == nullptr) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -75,7 +81,8 @@ int LoadStringW(HINSTANCE, UINT id, LPWSTR buffer, int bufferMax) {
         *reinterpret_cast<LPCWSTR*>(buffer) = e->text.c_str();
         return static_cast<int>(e->text.size());
     }
-    const std::size_t n = std::min<std::size_t>(e->text.size(), static_cast<std::size_t>(bufferMax - 1));
+    const std::size_t n =
+        std::min<std::size_t>(e->text.size(), static_cast<std::size_t>(bufferMax - 1));
     std::memcpy(buffer, e->text.data(), n * sizeof(WCHAR));
     buffer[n] = 0;
     return static_cast<int>(n);

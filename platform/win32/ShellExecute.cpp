@@ -10,12 +10,14 @@ using namespace lumeno::win32;
 
 namespace {
 
-constexpr ULONG_PTR kStarted = 42;    // any value above 32 means success
-constexpr ULONG_PTR kNoAccess = 5;    // SE_ERR_ACCESSDENIED
+constexpr ULONG_PTR kStarted = 42;  // any value above 32 means success
+constexpr ULONG_PTR kNoAccess = 5;  // SE_ERR_ACCESSDENIED
 
 std::u16string Text(LPCWSTR s) { return s != nullptr ? s : u""; }
 
-bool Refused(LPCWSTR verb) { return Text(verb) == u"runas" && !Desktop::Instance().elevationAccepted; }
+bool Refused(LPCWSTR verb) {
+    return Text(verb) == u"runas" && !Desktop::Instance().elevationAccepted;
+}
 
 }  // namespace
 

@@ -55,6 +55,8 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
             if (icon == nullptr) return FALSE;
             area.icons.erase(area.icons.begin() + (icon - area.icons.data()));
             return TRUE;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
     }
 }

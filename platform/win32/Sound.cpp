@@ -13,8 +13,8 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     record.name = NameFromPointer(sound);
     record.flags = flags;
     record.fromResource = (flags & SND_RESOURCE) == SND_RESOURCE;
-    record.found = sound != nullptr &&
-                   (!record.fromResource || ResourceTable::Instance().Find(u"WAVE", sound) != nullptr);
+    record.found = sound != nullptr && (!record.fromResource ||
+                                        ResourceTable::Instance().Find(u"WAVE", sound) != nullptr);
     Recorder::Instance().RecordSound(record);
     if (sound != nullptr && !record.found && (flags & SND_NODEFAULT)) return FALSE;
     return TRUE;

@@ -48,7 +48,8 @@ int GetClassNameW(HWND hWnd, LPWSTR className, int maxCount) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const std::size_t n = std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(maxCount - 1));
+    const std::size_t n =
+        std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(maxCount - 1));
     std::memcpy(className, w->className.data(), n * sizeof(WCHAR));
     className[n] = 0;
     return static_cast<int>(n);

@@ -7,6 +7,7 @@
 #include "win32/Desktop.h"
 #include "win32/DesktopLink.h"
 #include "win32/MenuTable.h"
+#include "win32/Menus.h"
 #include "win32/MessageSending.h"
 #include "win32/NonClient.h"
 #include "win32/ThreadQueue.h"
@@ -84,7 +85,8 @@ void ApplyDefaults(CREATESTRUCTW& cs, bool overlapped) {
 }
 
 LPARAM Pack(LONG x, LONG y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                      static_cast<WORD>(static_cast<short>(y)));
 }
 
 // Sends WM_DESTROY to the window and then to its children, top-down.
@@ -124,8 +126,6 @@ void ReleaseInputState(Window* w) {
     if (focus != nullptr && (focus == w || focus->IsDescendantOf(w))) d.focus = nullptr;
 }
 
-}  // namespace
-
 // Frees a window whose creation failed after its record was made.
 void DestroyFailedCreation(HWND hwnd, bool created) {
     if (created) {
@@ -137,6 +137,7 @@ void DestroyFailedCreation(HWND hwnd, bool created) {
     }
 }
 
+}  // namespace
 }  // namespace lumeno::win32
 
 using namespace lumeno::win32;
@@ -165,13 +166,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
 
+    if (menu == nullptr && !(style & WS_CHILD) && windowClass->info.lpszMenuName != nullptr) {
+        menu = LoadMenuW(instance, windowClass->info.lpszMenuName);  // the class's menu
+    }
     auto* w = new Window;
     w->windowClass = windowClass;
     WindowClassRegistry::Instance().Retain(windowClass);
     w->className = windowClass->name;
     w->proc = windowClass->info.lpfnWndProc;
     w->instance = instance;
-    w->extraBytes.assign((windowClass->info.cbWndExtra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
+    w->extraBytes.assign((windowClass->info.cbWndExtra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR),
+                         0);
     ThreadQueue& queue = ThreadQueue::Current();
     w->queue = &queue;
     w->thread = queue.thread;
@@ -200,8 +205,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->handle = hwnd;
     WindowTree::LinkAtTop(w);
 
-    CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                     windowName, className, exStyle};
+    CREATESTRUCTW cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     ApplyDefaults(cs, overlapped);
     CBT_CREATEWNDW cbt{&cs, HWND_TOP};
     if (RunCreateHooks(hwnd, &cbt) != 0) {
@@ -211,11 +217,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (AsksMinMaxInfo(w->style)) {
         const MINMAXINFO info = QueryMinMaxInfo(hwnd);
-        cs.cx = std::clamp<int>(cs.cx, info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
-        cs.cy = std::clamp<int>(cs.cy, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+        cs.cx = std::clamp<int>(cs.cx, info.ptMinTrackSize.x,
+                                std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+        cs.cy = std::clamp<int>(cs.cy, info.ptMinTrackSize.y,
+                                std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
     }
     if ((w = WindowTable::Instance().Find(hwnd)) == nullptr) return nullptr;
-    w->rect = w->normalRect = RECT{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
+    w->rect = w->normalRect =
+        RECT{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
     w->client = w->rect;
 
     if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -286,7 +295,8 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
 BOOL UnhookWindowsHookEx(HHOOK hook) {
     UserLock lock;
     auto& hooks = Hooks();
-    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    auto it =
+        std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
     if (it == hooks.end()) {
         SetLastError(ERROR_INVALID_HOOK_HANDLE);
         return FALSE;

@@ -36,8 +36,8 @@ void InsertInBand(Window* window, std::size_t wanted) {
                                    .count();
         }
     }
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, siblings.size())),
-                    window);
+    siblings.insert(
+        siblings.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, siblings.size())), window);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ TEST_F(WindowTest, SoundsShellCallsFlashesAndDragDropAreRecorded) {
     EXPECT_TRUE(sounds[0].found);
     EXPECT_FALSE(sounds[1].found);
 
-    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(h, u"open", u"https://example.org/", nullptr, nullptr,
-                                                        SW_SHOWNORMAL)),
+    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(h, u"open", u"https://example.org/",
+                                                        nullptr, nullptr, SW_SHOWNORMAL)),
               32u);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
@@ -82,8 +82,9 @@ TEST_F(WindowTest, ResourcesAreReadFromTheRegisteredTable) {
 
 TEST_F(WindowTest, ButtonsReportClicksToTheirParentAndOwnerDrawnOnesAskItToDraw) {
     HWND popup = Make(WS_POPUP | WS_VISIBLE, 0, {100, 100, 320, 260});
-    HWND button = CreateWindowExW(0, u"BUTTON", u"닫기", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 220 - 29, 0, 29,
-                                  29, popup, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    HWND button =
+        CreateWindowExW(0, u"BUTTON", u"닫기", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 220 - 29, 0,
+                        29, 29, popup, reinterpret_cast<HMENU>(101), nullptr, nullptr);
     ASSERT_NE(button, nullptr);
     std::vector<WPARAM> commands;
     std::vector<UINT> drawn;
@@ -101,6 +102,27 @@ TEST_F(WindowTest, ButtonsReportClicksToTheirParentAndOwnerDrawnOnesAskItToDraw)
     desktop.Drag({100 + 200, 100 + 10}, {150, 200});  // released outside: no click
     desktop.RunUntilIdle();
     EXPECT_EQ(commands, (std::vector<WPARAM>{MAKEWPARAM(101, BN_CLICKED)}));
+}
+
+}  // namespace
+}  // namespace lumeno::win32::testing
+
+namespace lumeno::win32::testing {
+namespace {
+
+TEST_F(WindowTest, TheWindowLibraryLoadsByNameAndExportsLayeredAttributes) {
+    HMODULE user32 = LoadLibraryW(u"USER32.DLL");
+    ASSERT_NE(user32, nullptr);
+    using SetLayered = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
+    auto set = reinterpret_cast<SetLayered>(GetProcAddress(user32, "SetLayeredWindowAttributes"));
+    ASSERT_NE(set, nullptr);
+    HWND h = Make(WS_POPUP, WS_EX_LAYERED);
+    EXPECT_TRUE(set(h, 0, 127, LWA_ALPHA));
+    EXPECT_EQ(desktop.Info(h)->alpha, 127);
+    EXPECT_EQ(GetProcAddress(user32, "NoSuchFunction"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(user32));
+    EXPECT_EQ(LoadLibraryW(u"GDI32.DLL"), nullptr);
 }
 
 }  // namespace
