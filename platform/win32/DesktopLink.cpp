@@ -68,7 +68,8 @@ bool DesktopLink::Refuse(const std::string& why) {
 
 bool DesktopLink::EnsureJoined() {
     if (slot_) return true;
-    if (refused_ || Clock::IsVirtual()) return false;
+    // The main thread is the UI thread: a thread that may end must not carry the link.
+    if (refused_ || Clock::IsVirtual() || gettid() != getpid()) return false;
     const FolderLookup folder = DesktopSockets::Folder();
     if (!folder.ok()) return Refuse(folder.error);
     std::string error;
@@ -103,6 +104,7 @@ bool DesktopLink::EnsureJoined() {
 }
 
 void DesktopLink::Leave() {
+    if (slot_ && !OnLinkThread()) return;
     while (!connections_.empty()) Drop(connections_.begin()->first);
     pending_.clear();
     if (slot_) {
