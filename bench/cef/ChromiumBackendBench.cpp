@@ -74,10 +74,21 @@ public:
     std::vector<CefRefPtr<CefBrowser>> browsers;
 };
 
+// One wait of the thread's loop, ending within about `ms` at the latest. The tick posts
+// itself again whenever it runs: a tick already due when the wait begins runs in the
+// wait's first step, and without another one pending the wait would sleep for good.
+void WaitAWhile(TimeMs ms) {
+    RunLoop& loop = RunLoop::Current();
+    lumeno::win32::TaskId pending = 0;
+    std::function<void()> tick = [&] { pending = loop.PostDelayedTask(ms, [&] { tick(); }); };
+    tick();
+    loop.WaitForWork(false);
+    loop.CancelTask(pending);
+}
+
 // The program's loop for a while: every message, then the engine's work.
 bool RunUntil(const std::function<bool()>& done, TimeMs boundMs = 20000) {
     const TimeMs end = Clock::Now() + boundMs;
-    RunLoop& loop = RunLoop::Current();
     while (!done()) {
         if (Clock::Now() >= end) return false;
         MSG msg;
@@ -85,9 +96,7 @@ bool RunUntil(const std::function<bool()>& done, TimeMs boundMs = 20000) {
             DispatchMessageW(&msg);
             cef_do_message_loop_work();
         }
-        const auto tick = loop.PostDelayedTask(5, [] {});
-        loop.WaitForWork(false);
-        loop.CancelTask(tick);
+        WaitAWhile(5);
     }
     return true;
 }

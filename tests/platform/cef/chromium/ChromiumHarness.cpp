@@ -2,7 +2,6 @@
 
 #include "cef/Engine.h"
 #include "cef/chromium/ChromiumProcess.h"
-#include "win32/RunLoop.h"
 #include "win32/WinPath.h"
 #include "win32/Windows.h"
 
@@ -10,7 +9,6 @@ namespace lumeno::cef::test {
 
 using chromium::Json;
 using win32::Clock;
-using win32::RunLoop;
 using win32::TimeMs;
 
 namespace {
@@ -113,7 +111,6 @@ CefSettings ChromiumHarness::Prepare() {
 
 bool ChromiumHarness::RunUntil(const std::function<bool()>& done, TimeMs boundMs) {
     const TimeMs end = Clock::Now() + boundMs;
-    RunLoop& loop = RunLoop::Current();
     for (;;) {
         // As the program's loop: every message, then the engine's work.
         MSG msg;
@@ -124,9 +121,7 @@ bool ChromiumHarness::RunUntil(const std::function<bool()>& done, TimeMs boundMs
         WatchNewPages();
         if (done()) return true;
         if (Clock::Now() >= end) return false;
-        const win32::TaskId tick = loop.PostDelayedTask(10, [] {});
-        loop.WaitForWork(false);
-        loop.CancelTask(tick);
+        chromium::testing::WaitAWhile(10);
     }
 }
 

@@ -101,15 +101,22 @@ private:
     std::thread thread_;
 };
 
+// One wait of the thread's loop, ending within about `ms` at the latest. The tick posts
+// itself again whenever it runs: a tick already due when the wait begins runs in the
+// wait's first step, and without another one pending the wait would sleep for good.
+inline void WaitAWhile(win32::TimeMs ms) {
+    win32::RunLoop& loop = win32::RunLoop::Current();
+    win32::TaskId pending = 0;
+    std::function<void()> tick = [&] { pending = loop.PostDelayedTask(ms, [&] { tick(); }); };
+    tick();
+    loop.WaitForWork(false);
+    loop.CancelTask(pending);
+}
+
 // Runs the real loop until `done` or `timeoutMs` of real time; returns `done()`.
 inline bool RunUntil(const std::function<bool()>& done, win32::TimeMs timeoutMs = 10000) {
-    win32::RunLoop& loop = win32::RunLoop::Current();
     win32::TimeMs deadline = win32::Clock::Now() + timeoutMs;
-    while (!done() && win32::Clock::Now() < deadline) {
-        win32::TaskId tick = loop.PostDelayedTask(20, [] {});
-        loop.WaitForWork(false);
-        loop.CancelTask(tick);
-    }
+    while (!done() && win32::Clock::Now() < deadline) WaitAWhile(20);
     return done();
 }
 
