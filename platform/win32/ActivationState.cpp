@@ -24,14 +24,15 @@ void Deactivate(HWND old, HWND next) {
 
 bool TakesImplicitActivation(HWND hwnd) {
     Window* w = Find(hwnd);
-    return w != nullptr && w->queue != nullptr && !(w->exStyle & WS_EX_NOACTIVATE) &&
-           !(w->style & 0x08000000 /* WS_DISABLED */);
+    return w != nullptr && w->queue != nullptr && !w->IsChild() &&
+           !(w->exStyle & WS_EX_NOACTIVATE) && !(w->style & WS_DISABLED);
 }
 
 void Activate(HWND topLevel, bool raise) {
     Desktop& d = Desktop::Instance();
     Window* w = Find(topLevel);
-    if (w == nullptr || w->queue == nullptr) return;
+    if (w == nullptr || w->queue == nullptr || w->IsChild())
+        return;  // child windows are never active
     if (raise) {
         SetWindowPos(topLevel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
@@ -43,7 +44,8 @@ void Activate(HWND topLevel, bool raise) {
     Send(topLevel, WM_NCACTIVATE, TRUE, 0);
     Window* now = Find(topLevel);
     const bool minimized = now != nullptr && (now->style & WS_MINIMIZE);
-    Send(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), reinterpret_cast<LPARAM>(old));
+    Send(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0),
+         reinterpret_cast<LPARAM>(old));
 }
 
 void ActivateNext(HWND leaving) {

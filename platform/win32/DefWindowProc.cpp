@@ -23,13 +23,16 @@ namespace {
 POINT PointFrom(LPARAM l) { return {GET_X_LPARAM(l), GET_Y_LPARAM(l)}; }
 
 LPARAM Pack(LONG x, LONG y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                      static_cast<WORD>(static_cast<short>(y)));
 }
 
 void ClampToTracking(HWND hwnd, WINDOWPOS* pos) {
     const MINMAXINFO info = QueryMinMaxInfo(hwnd);
-    pos->cx = std::clamp<int>(pos->cx, info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
-    pos->cy = std::clamp<int>(pos->cy, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+    pos->cx = std::clamp<int>(pos->cx, info.ptMinTrackSize.x,
+                              std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+    pos->cy = std::clamp<int>(pos->cy, info.ptMinTrackSize.y,
+                              std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
 }
 
 void AfterPositionChanged(HWND hwnd, const WINDOWPOS* pos) {
@@ -40,9 +43,9 @@ void AfterPositionChanged(HWND hwnd, const WINDOWPOS* pos) {
     const DWORD style = w->style;
     if (!(pos->flags & kNoClientMove)) Send(hwnd, WM_MOVE, 0, Pack(c.left, c.top));
     if (!(pos->flags & kNoClientSize)) {
-        const WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED
+        const WPARAM kind = (style & WS_MINIMIZE)   ? SIZE_MINIMIZED
                             : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
-                                                     : SIZE_RESTORED;
+                                                    : SIZE_RESTORED;
         Send(hwnd, WM_SIZE, kind, Pack(c.right - c.left, c.bottom - c.top));
     }
 }
@@ -50,14 +53,19 @@ void AfterPositionChanged(HWND hwnd, const WINDOWPOS* pos) {
 LPCWSTR SizingCursor(LRESULT hit) {
     switch (hit) {
         case HTLEFT:
-        case HTRIGHT: return IDC_SIZEWE;
+        case HTRIGHT:
+            return IDC_SIZEWE;
         case HTTOP:
-        case HTBOTTOM: return IDC_SIZENS;
+        case HTBOTTOM:
+            return IDC_SIZENS;
         case HTTOPLEFT:
-        case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+        case HTBOTTOMRIGHT:
+            return IDC_SIZENWSE;
         case HTTOPRIGHT:
-        case HTBOTTOMLEFT: return IDC_SIZENESW;
-        default: return IDC_ARROW;
+        case HTBOTTOMLEFT:
+            return IDC_SIZENESW;
+        default:
+            return IDC_ARROW;
     }
 }
 
@@ -83,9 +91,15 @@ LRESULT OnSetCursor(Window* w, HWND hwnd, WPARAM wParam, LPARAM lParam) {
 LRESULT OnSysCommand(HWND hwnd, WPARAM wParam) {
     const WPARAM command = wParam & 0xFFF0;
     switch (command) {
-        case SC_MOVE: RunMoveSizeLoop(hwnd, 0); return 0;
-        case SC_SIZE: RunMoveSizeLoop(hwnd, wParam & 0x000F); return 0;
-        case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return 0;
+        case SC_MOVE:
+            RunMoveSizeLoop(hwnd, 0);
+            return 0;
+        case SC_SIZE:
+            RunMoveSizeLoop(hwnd, wParam & 0x000F);
+            return 0;
+        case SC_CLOSE:
+            Send(hwnd, WM_CLOSE, 0, 0);
+            return 0;
         case SC_MINIMIZE: {
             UserLock::Released released;
             ShowWindow(hwnd, SW_MINIMIZE);
@@ -101,7 +115,8 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM wParam) {
             ShowWindow(hwnd, SW_RESTORE);
             return 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -123,8 +138,6 @@ LRESULT CopyText(const Window* w, WPARAM max, LPARAM lParam) {
     return static_cast<LRESULT>(n);
 }
 
-}  // namespace
-
 LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = WindowTable::Instance().Find(hwnd);
     if (w == nullptr) return 0;
@@ -142,9 +155,12 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (r != nullptr) *r = DefaultClientRect(w, *r);
             return 0;
         }
-        case WM_NCHITTEST: return DefaultHitTest(w, PointFrom(lParam));
-        case WM_NCLBUTTONDOWN: return OnNcLButtonDown(hwnd, wParam, lParam);
-        case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
+        case WM_NCHITTEST:
+            return DefaultHitTest(w, PointFrom(lParam));
+        case WM_NCLBUTTONDOWN:
+            return OnNcLButtonDown(hwnd, wParam, lParam);
+        case WM_SYSCOMMAND:
+            return OnSysCommand(hwnd, wParam);
         case WM_CLOSE: {
             UserLock::Released released;
             DestroyWindow(hwnd);
@@ -158,7 +174,9 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case WM_WINDOWPOSCHANGED: AfterPositionChanged(hwnd, reinterpret_cast<WINDOWPOS*>(lParam)); return 0;
+        case WM_WINDOWPOSCHANGED:
+            AfterPositionChanged(hwnd, reinterpret_cast<WINDOWPOS*>(lParam));
+            return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) {
                 UserLock::Released released;
@@ -170,10 +188,13 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (LRESULT r = Send(w->parent->handle, WM_MOUSEACTIVATE, wParam, lParam)) return r;
             }
             return MA_ACTIVATE;
-        case WM_SETCURSOR: return OnSetCursor(w, hwnd, wParam, lParam);
-        case WM_NCACTIVATE: return TRUE;
+        case WM_SETCURSOR:
+            return OnSetCursor(w, hwnd, wParam, lParam);
+        case WM_NCACTIVATE:
+            return TRUE;
         case WM_ERASEBKGND:
-            return (w->windowClass != nullptr && w->windowClass->info.hbrBackground != nullptr) ? 1 : 0;
+            return (w->windowClass != nullptr && w->windowClass->info.hbrBackground != nullptr) ? 1
+                                                                                                : 0;
         case WM_PAINT: {
             UserLock::Released released;
             PAINTSTRUCT ps;
@@ -186,8 +207,10 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             w->text = text != nullptr ? text : u"";
             return TRUE;
         }
-        case WM_GETTEXT: return CopyText(w, wParam, lParam);
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_GETTEXT:
+            return CopyText(w, wParam, lParam);
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->text.size());
         case WM_SETICON: {
             HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
             HICON previous = slot;
@@ -196,10 +219,12 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_GETICON:
             return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
+}  // namespace
 }  // namespace lumeno::win32
 
 LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

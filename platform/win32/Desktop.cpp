@@ -1,5 +1,6 @@
 #include "win32/Desktop.h"
 
+#include "win32/ButtonControl.h"
 #include "win32/DefaultProcedure.h"
 #include "win32/SystemMetrics.h"
 #include "win32/Window.h"
@@ -37,11 +38,12 @@ Desktop& Desktop::Instance() {
 }
 
 Desktop::Desktop() {
-    desktop_ = MakeDesktopWindow(u"#32769", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                 0, nullptr);
+    desktop_ = MakeDesktopWindow(
+        u"#32769", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, nullptr);
     taskbar_ = MakeDesktopWindow(u"Shell_TrayWnd", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
                                  WS_EX_TOOLWINDOW | WS_EX_TOPMOST, desktop_);
     WindowTree::LinkAtTop(taskbar_);
+    RegisterButtonClass();
     Configure(width_, height_, edge_, thickness_);
 }
 
@@ -57,10 +59,18 @@ void Desktop::Configure(int width, int height, TaskbarEdge edge, int thickness) 
 void Desktop::PlaceTaskbar() {
     RECT r = ScreenRect();
     switch (edge_) {
-        case TaskbarEdge::Bottom: r.top = r.bottom - thickness_; break;
-        case TaskbarEdge::Right: r.left = r.right - thickness_; break;
-        case TaskbarEdge::Top: r.bottom = r.top + thickness_; break;
-        case TaskbarEdge::Left: r.right = r.left + thickness_; break;
+        case TaskbarEdge::Bottom:
+            r.top = r.bottom - thickness_;
+            break;
+        case TaskbarEdge::Right:
+            r.left = r.right - thickness_;
+            break;
+        case TaskbarEdge::Top:
+            r.bottom = r.top + thickness_;
+            break;
+        case TaskbarEdge::Left:
+            r.right = r.left + thickness_;
+            break;
     }
     taskbar_->rect = taskbar_->client = taskbar_->normalRect = r;
 }
@@ -68,40 +78,66 @@ void Desktop::PlaceTaskbar() {
 RECT Desktop::WorkArea() const {
     RECT r = ScreenRect();
     switch (edge_) {
-        case TaskbarEdge::Bottom: r.bottom -= thickness_; break;
-        case TaskbarEdge::Right: r.right -= thickness_; break;
-        case TaskbarEdge::Top: r.top += thickness_; break;
-        case TaskbarEdge::Left: r.left += thickness_; break;
+        case TaskbarEdge::Bottom:
+            r.bottom -= thickness_;
+            break;
+        case TaskbarEdge::Right:
+            r.right -= thickness_;
+            break;
+        case TaskbarEdge::Top:
+            r.top += thickness_;
+            break;
+        case TaskbarEdge::Left:
+            r.left += thickness_;
+            break;
     }
     return r;
 }
 
 int Desktop::Metric(int index) const {
     switch (index) {
-        case SM_CXSCREEN: return width_;
-        case SM_CYSCREEN: return height_;
-        case SM_CYCAPTION: return 23;
+        case SM_CXSCREEN:
+            return width_;
+        case SM_CYSCREEN:
+            return height_;
+        case SM_CYCAPTION:
+            return 23;
         case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
+        case SM_CYBORDER:
+            return 1;
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 3;
+        case SM_CYDLGFRAME:
+            return 3;
         case SM_CXICON:
-        case SM_CYICON: return 32;
-        case SM_CYMENU: return 20;
+        case SM_CYICON:
+            return 32;
+        case SM_CYMENU:
+            return 20;
         case SM_CXFRAME:
-        case SM_CYFRAME: return 4;
-        case SM_CXMINTRACK: return 136;
-        case SM_CYMINTRACK: return 39;
+        case SM_CYFRAME:
+            return 4;
+        case SM_CXMINTRACK:
+            return 136;
+        case SM_CYMINTRACK:
+            return 39;
         case SM_CXEDGE:
-        case SM_CYEDGE: return 2;
+        case SM_CYEDGE:
+            return 2;
         case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
-        case SM_CYSMCAPTION: return 17;
-        case SM_CXMINIMIZED: return 160;
-        case SM_CYMINIMIZED: return 28;
-        case SM_CXMAXTRACK: return width_ + 20;
-        case SM_CYMAXTRACK: return height_ + 20;
-        default: return 0;
+        case SM_CYSMICON:
+            return 16;
+        case SM_CYSMCAPTION:
+            return 17;
+        case SM_CXMINIMIZED:
+            return 160;
+        case SM_CYMINIMIZED:
+            return 28;
+        case SM_CXMAXTRACK:
+            return width_ + 20;
+        case SM_CYMAXTRACK:
+            return height_ + 20;
+        default:
+            return 0;
     }
 }
 

@@ -27,6 +27,7 @@ public:
     int ScreenWidth() const { return width_; }
     int ScreenHeight() const { return height_; }
     TaskbarEdge Edge() const { return edge_; }
+    int TaskbarThickness() const { return thickness_; }
     RECT ScreenRect() const { return {0, 0, width_, height_}; }
     // The screen less the taskbar.
     RECT WorkArea() const;

@@ -32,6 +32,7 @@ WindowInfo Describe(const Window* w) {
     info.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
     info.layered = (w->exStyle & WS_EX_LAYERED) != 0;
     info.alpha = info.layered && w->layeredSet && (w->layeredFlags & LWA_ALPHA) ? w->alpha : 255;
+    info.onScreen = info.visible && (!info.layered || w->layeredSet);
     if (const Region* region = GdiObjects::Instance().FindRegion(w->region)) {
         info.hasRegion = true;
         info.region = region->rects;
@@ -47,13 +48,12 @@ void DescribeTree(const Window* w, std::vector<WindowInfo>& out) {
     for (const Window* c : w->children) DescribeTree(c, out);
 }
 
-
 }  // namespace
 
 void DesktopControl::SetScreen(int width, int height) {
     UserLock lock;
     Desktop& d = Desktop::Instance();
-    d.Configure(width, height, d.Edge(), d.TaskbarRecord()->rect.bottom - d.TaskbarRecord()->rect.top);
+    d.Configure(width, height, d.Edge(), d.TaskbarThickness());
 }
 
 void DesktopControl::SetTaskbar(TaskbarEdge edge, int thickness) {
@@ -124,14 +124,16 @@ void DesktopControl::MoveMouse(POINT to, TimeMs delayMs) {
 
 void DesktopControl::Press(MouseButton button, TimeMs delayMs) {
     UserLock lock;
-    InputEvent e{button == MouseButton::Left ? InputEvent::Kind::LeftDown : InputEvent::Kind::RightDown};
+    InputEvent e{button == MouseButton::Left ? InputEvent::Kind::LeftDown
+                                             : InputEvent::Kind::RightDown};
     e.at = lastQueuedCursor_.value_or(Desktop::Instance().cursor);
     InputRouter::Instance().Queue(e, delayMs);
 }
 
 void DesktopControl::Release(MouseButton button, TimeMs delayMs) {
     UserLock lock;
-    InputEvent e{button == MouseButton::Left ? InputEvent::Kind::LeftUp : InputEvent::Kind::RightUp};
+    InputEvent e{button == MouseButton::Left ? InputEvent::Kind::LeftUp
+                                             : InputEvent::Kind::RightUp};
     e.at = lastQueuedCursor_.value_or(Desktop::Instance().cursor);
     InputRouter::Instance().Queue(e, delayMs);
 }
@@ -282,6 +284,8 @@ void DesktopControl::Reset() {
     ThreadQueue& q = ThreadQueue::Current();
     q.posted.clear();
     q.quitPosted = false;
+    q.timers.KillAllOf(nullptr);
+    q.ScheduleTimerWake();
     InputRouter::Instance().Clear();
     ModalAnswers::Instance().Clear();
     Recorder::Instance().Clear();

@@ -38,6 +38,9 @@ struct WindowInfo {
     DWORD style = 0;
     DWORD exStyle = 0;
     bool visible = false;  // itself and its ancestors
+    // Visible and drawn on the screen: a layered window appears only once its layering
+    // attributes have been set.
+    bool onScreen = false;
     bool minimized = false;
     bool maximized = false;
     bool topmost = false;

@@ -38,7 +38,6 @@ public:
     Region* FindRegion(HRGN handle);
     Bitmap* FindBitmap(HBITMAP handle);
     bool Delete(HGDIOBJ handle);
-    std::size_t Count() const { return objects_.size(); }
 
 private:
     GdiObjects() = default;

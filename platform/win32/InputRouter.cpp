@@ -41,7 +41,8 @@ Window* Deepest(Window* w, POINT p) {
 }
 
 LPARAM Pack(LONG x, LONG y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                      static_cast<WORD>(static_cast<short>(y)));
 }
 
 struct MouseMessages {
@@ -51,11 +52,16 @@ struct MouseMessages {
 
 MouseMessages MessagesFor(InputEvent::Kind kind) {
     switch (kind) {
-        case InputEvent::Kind::LeftDown: return {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN};
-        case InputEvent::Kind::LeftUp: return {WM_LBUTTONUP, WM_NCLBUTTONUP};
-        case InputEvent::Kind::RightDown: return {WM_RBUTTONDOWN, WM_NCRBUTTONDOWN};
-        case InputEvent::Kind::RightUp: return {WM_RBUTTONUP, WM_NCRBUTTONUP};
-        default: return {WM_MOUSEMOVE, WM_NCMOUSEMOVE};
+        case InputEvent::Kind::LeftDown:
+            return {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN};
+        case InputEvent::Kind::LeftUp:
+            return {WM_LBUTTONUP, WM_NCLBUTTONUP};
+        case InputEvent::Kind::RightDown:
+            return {WM_RBUTTONDOWN, WM_NCRBUTTONDOWN};
+        case InputEvent::Kind::RightUp:
+            return {WM_RBUTTONUP, WM_NCRBUTTONUP};
+        default:
+            return {WM_MOUSEMOVE, WM_NCMOUSEMOVE};
     }
 }
 
@@ -108,11 +114,20 @@ void InputRouter::DeliverMouse(const InputEvent& event) {
     Desktop& d = Desktop::Instance();
     d.cursor = event.at;
     switch (event.kind) {
-        case InputEvent::Kind::LeftDown: d.leftDown = true; break;
-        case InputEvent::Kind::LeftUp: d.leftDown = false; break;
-        case InputEvent::Kind::RightDown: d.rightDown = true; break;
-        case InputEvent::Kind::RightUp: d.rightDown = false; break;
-        default: break;
+        case InputEvent::Kind::LeftDown:
+            d.leftDown = true;
+            break;
+        case InputEvent::Kind::LeftUp:
+            d.leftDown = false;
+            break;
+        case InputEvent::Kind::RightDown:
+            d.rightDown = true;
+            break;
+        case InputEvent::Kind::RightUp:
+            d.rightDown = false;
+            break;
+        default:
+            break;
     }
     const MouseMessages messages = MessagesFor(event.kind);
     Window* target = WindowTable::Instance().Find(d.capture);
@@ -128,8 +143,9 @@ void InputRouter::DeliverMouse(const InputEvent& event) {
         if ((target = WindowTable::Instance().Find(hwnd)) == nullptr) return;
         const HWND top = target->TopLevel()->handle;
         if (IsPress(event.kind) && d.active != top && TakesImplicitActivation(top)) {
-            const LRESULT answer = Send(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
-                                        MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(messages.client)));
+            const LRESULT answer =
+                Send(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(messages.client)));
             if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) Activate(top, true);
             if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return;
         }
@@ -143,7 +159,8 @@ void InputRouter::DeliverMouse(const InputEvent& event) {
         const RECT c = target->ScreenClient();
         Post(target->handle, messages.client, keys, Pack(event.at.x - c.left, event.at.y - c.top));
     } else {
-        Post(target->handle, messages.nonClient, static_cast<WPARAM>(hit), Pack(event.at.x, event.at.y));
+        Post(target->handle, messages.nonClient, static_cast<WPARAM>(hit),
+             Pack(event.at.x, event.at.y));
     }
     CheckLeave();
 }

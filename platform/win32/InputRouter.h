@@ -6,8 +6,8 @@
 // message (client or non-client) is posted to it. WM_MOUSELEAVE goes to a window that
 // asked for it (TrackMouseEvent) once the cursor leaves its client area.
 //
-// Thread: guarded by the UserLock. Events are taken by the thread that looks for
-// messages; hit-testing sends to windows of that thread only.
+// Thread: guarded by the UserLock. Events are taken by whichever thread looks for
+// messages first (the UI thread: the system has one).
 #pragma once
 
 #include <deque>
@@ -40,7 +40,6 @@ public:
     // Turns the first due event into messages (one at a time, so that each is handled
     // before the next one happens); true when there was one.
     bool DeliverDue(ThreadQueue& queue);
-    bool HasPending() const { return !events_.empty(); }
     void Clear() { events_.clear(); }
     // The deepest visible window under a screen point, honouring window regions.
     static Window* WindowAt(POINT screen);

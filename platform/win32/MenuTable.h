@@ -35,7 +35,6 @@ public:
     bool Destroy(HMENU handle);
     // The item by command identifier (searched through submenus) or by position.
     MenuItem* Item(HMENU handle, UINT which, bool byPosition);
-    std::size_t Count() const { return menus_.size(); }
 
 private:
     MenuTable() = default;

@@ -92,7 +92,8 @@ void RunDueLoopWork(ThreadQueue& q) {
 }
 
 void Remember(ThreadQueue& q, const MSG& msg) {
-    q.lastMessagePos = static_cast<DWORD>(MAKELONG(static_cast<WORD>(msg.pt.x), static_cast<WORD>(msg.pt.y)));
+    q.lastMessagePos =
+        static_cast<DWORD>(MAKELONG(static_cast<WORD>(msg.pt.x), static_cast<WORD>(msg.pt.y)));
     q.lastMessageTime = static_cast<LONG>(msg.time);
 }
 

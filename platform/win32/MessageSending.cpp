@@ -59,7 +59,8 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         queue = w->queue;
     }
     const Desktop& desktop = Desktop::Instance();
-    queue->Post(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(Clock::Now()), desktop.cursor});
+    queue->Post(
+        MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(Clock::Now()), desktop.cursor});
     return true;
 }
 

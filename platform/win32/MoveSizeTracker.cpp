@@ -50,7 +50,8 @@ public:
         const POINT o = w->ParentOrigin();
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
         if (edge_ == 0) flags |= SWP_NOSIZE;
-        PositionWindow(hwnd_, nullptr, r.left - o.x, r.top - o.y, r.right - r.left, r.bottom - r.top, flags);
+        PositionWindow(hwnd_, nullptr, r.left - o.x, r.top - o.y, r.right - r.left,
+                       r.bottom - r.top, flags);
     }
 
 private:
@@ -98,7 +99,8 @@ void RunMoveSizeLoop(HWND hwnd, WPARAM edge) {
             tracking.Follow(msg.pt);
             break;
         }
-        if (msg.hwnd == hwnd && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) continue;
+        if (msg.hwnd == hwnd && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+            continue;
         DispatchMessageW(&msg);
     }
     if (WindowTable::Instance().Find(hwnd) == nullptr) return;

@@ -109,7 +109,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT paint) {
     paint->rcPaint = area;
     paint->fErase = TRUE;
     if (erase) {
-        paint->fErase = Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
+        paint->fErase =
+            Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
     } else {
         paint->fErase = FALSE;
     }
@@ -164,7 +165,8 @@ BOOL RedrawWindow(HWND hWnd, const RECT* rect, HRGN, UINT flags) {
         ValidateArea(w, rect, children);
     }
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) PaintFrameAndBackground(hWnd);
-    if ((flags & RDW_UPDATENOW) && (w = Find(hWnd)) != nullptr && w->updatePending && w->IsShown()) {
+    if ((flags & RDW_UPDATENOW) && (w = Find(hWnd)) != nullptr && w->updatePending &&
+        w->IsShown()) {
         Send(hWnd, WM_PAINT, 0, 0);
     }
     return TRUE;

@@ -15,7 +15,8 @@ using namespace lumeno::win32;
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     UserLock lock;
     Region region;
-    RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right),
+           std::max(top, bottom)};
     if (r.right > r.left && r.bottom > r.top) region.rects.push_back(r);
     return GdiObjects::Instance().AddRegion(std::move(region));
 }

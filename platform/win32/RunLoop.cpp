@@ -166,7 +166,9 @@ void RunLoop::UnwatchFd(WatchId id) { state_->watches.erase(id); }
 void RunLoop::WaitForWork(bool hasOwnWork) {
     state_->RunReadyTasks();
     if (hasOwnWork || !state_->immediate.empty()) {
-        state_->PollFds(0);
+        // Ready fds still get their turn, so queued work never starves them; without any
+        // watched fd there is nothing to look at (a wake-up is seen at the next sleep).
+        if (!state_->watches.empty()) state_->PollFds(0);
         return;
     }
     TimeMs due = state_->NextDue();

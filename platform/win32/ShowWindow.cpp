@@ -71,7 +71,8 @@ void Minimize(HWND hwnd, bool wasVisible, UINT activation) {
     if (w->style & WS_MINIMIZE) {
         if (!wasVisible) {
             AnnounceShow(hwnd, wasVisible);
-            PositionWindow(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | activation);
+            PositionWindow(hwnd, HWND_TOP, 0, 0, 0, 0,
+                           SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | activation);
         }
         return;
     }
@@ -90,7 +91,8 @@ void Restore(HWND hwnd, bool wasVisible, UINT activation, bool mayMaximize) {
     Window* w = Find(hwnd);
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
         AnnounceShow(hwnd, wasVisible);
-        PositionWindow(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | activation);
+        PositionWindow(hwnd, HWND_TOP, 0, 0, 0, 0,
+                       SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | activation);
         return;
     }
     if (mayMaximize && (w->style & WS_MINIMIZE) && w->restoreToMaximized) {
@@ -119,14 +121,15 @@ BOOL ShowWindow(HWND hWnd, int cmdShow) {
     }
     const bool wasVisible = w->IsVisibleFlag();
     const UINT passive = SWP_NOACTIVATE | SWP_NOZORDER;
-    const UINT activate = w->IsTopLevel() ? 0 : passive;
+    const UINT activate = w->IsTopLevel() && !w->IsChild() ? 0 : passive;
     switch (cmdShow) {
         case SW_HIDE:
             if (!wasVisible) return FALSE;
             Send(hWnd, WM_SHOWWINDOW, FALSE, 0);
             if (Find(hWnd) == nullptr) return TRUE;
-            PositionWindow(hWnd, nullptr, 0, 0, 0, 0,
-                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            PositionWindow(
+                hWnd, nullptr, 0, 0, 0, 0,
+                SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         case SW_SHOW:
         case SW_SHOWNA:
@@ -138,17 +141,29 @@ BOOL ShowWindow(HWND hWnd, int cmdShow) {
                                (cmdShow == SW_SHOWNA ? passive : activate));
             break;
         case SW_SHOWNORMAL:
-        case SW_SHOWDEFAULT: Restore(hWnd, wasVisible, activate, false); break;
-        case SW_RESTORE: Restore(hWnd, wasVisible, activate, true); break;
-        case SW_SHOWNOACTIVATE: Restore(hWnd, wasVisible, passive, false); break;
-        case SW_SHOWMAXIMIZED: Maximize(hWnd, wasVisible, activate); break;
-        case SW_SHOWMINIMIZED: Minimize(hWnd, wasVisible, activate); break;
+        case SW_SHOWDEFAULT:
+            Restore(hWnd, wasVisible, activate, false);
+            break;
+        case SW_RESTORE:
+            Restore(hWnd, wasVisible, activate, true);
+            break;
+        case SW_SHOWNOACTIVATE:
+            Restore(hWnd, wasVisible, passive, false);
+            break;
+        case SW_SHOWMAXIMIZED:
+            Maximize(hWnd, wasVisible, activate);
+            break;
+        case SW_SHOWMINIMIZED:
+            Minimize(hWnd, wasVisible, activate);
+            break;
         case SW_MINIMIZE:
         case SW_SHOWMINNOACTIVE:
             Minimize(hWnd, wasVisible, passive);
             if (cmdShow == SW_MINIMIZE && Find(hWnd) != nullptr) ActivateNext(hWnd);
             break;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
     }
     return wasVisible ? TRUE : FALSE;
 }

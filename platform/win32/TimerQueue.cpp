@@ -28,7 +28,8 @@ bool TimerQueue::Kill(HWND hwnd, UINT_PTR id) {
 
 void TimerQueue::KillAllOf(HWND hwnd) {
     const std::uint32_t value = HandleValue(hwnd);
-    for (auto it = timers_.lower_bound({value, 0}); it != timers_.end() && it->first.first == value;) {
+    for (auto it = timers_.lower_bound({value, 0});
+         it != timers_.end() && it->first.first == value;) {
         order_.erase({it->second.due, it->second.serial, it->first});
         it = timers_.erase(it);
     }

@@ -41,7 +41,6 @@ public:
     std::optional<Timer> TakeDue(TimeMs now, Accept&& accepts, bool remove);
     // Due time of the earliest timer, or -1.
     TimeMs NextDue() const;
-    std::size_t Count() const { return timers_.size(); }
 
 private:
     using Key = std::pair<std::uint32_t, UINT_PTR>;

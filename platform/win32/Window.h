@@ -15,6 +15,7 @@
 
 #include "win32/WinTypes.h"
 #include "win32/WinUserTypes.h"
+#include "win32/WindowStyles.h"
 
 namespace lumeno::win32 {
 
@@ -38,9 +39,9 @@ struct Window {
     std::vector<Window*> children;  // front to back
     std::vector<LONG_PTR> extraBytes;
 
-    RECT rect{};    // window rectangle, parent-client coordinates
-    RECT client{};  // client rectangle, parent-client coordinates
-    RECT normalRect{};           // where SW_RESTORE puts a minimised or maximised window
+    RECT rect{};        // window rectangle, parent-client coordinates
+    RECT client{};      // client rectangle, parent-client coordinates
+    RECT normalRect{};  // where SW_RESTORE puts a minimised or maximised window
     bool restoreToMaximized = false;
 
     HRGN region = nullptr;  // owned once SetWindowRgn succeeded
@@ -49,12 +50,11 @@ struct Window {
     COLORREF colorKey = 0;
     DWORD layeredFlags = 0;
 
-    RECT update{};            // bounding rectangle of the update area, client coordinates
+    RECT update{};  // bounding rectangle of the update area, client coordinates
     bool updatePending = false;
     bool erasePending = false;
     bool framePending = false;
 
-    bool trackingLeave = false;
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
 
@@ -63,9 +63,9 @@ struct Window {
     std::thread::id thread;
     ThreadQueue* queue = nullptr;  // null for the desktop's own windows (desktop, taskbar)
 
-    bool IsChild() const { return (style & 0x40000000) != 0; }
+    bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool IsTopLevel() const;
-    bool IsVisibleFlag() const { return (style & 0x10000000) != 0; }
+    bool IsVisibleFlag() const { return (style & WS_VISIBLE) != 0; }
     // Visible itself and all its ancestors.
     bool IsShown() const;
     // The top-level window this window belongs to (itself for top-level windows).

@@ -22,20 +22,29 @@ Window* Find(HWND h) {
     return w;
 }
 
-bool OwnThread(const Window* w) { return w->queue != nullptr && w->thread == std::this_thread::get_id(); }
+bool OwnThread(const Window* w) {
+    return w->queue != nullptr && w->thread == std::this_thread::get_id();
+}
 
 LONG_PTR Read(const Window* w, int index) {
     switch (index) {
-        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
         case GWLP_HWNDPARENT:
-            return reinterpret_cast<LONG_PTR>(w->IsChild() ? w->parent->handle
-                                                           : (w->owner ? w->owner->handle : nullptr));
-        case GWLP_ID: return w->IsChild() ? w->id : reinterpret_cast<LONG_PTR>(w->menu);
-        case GWL_STYLE: return static_cast<LONG>(w->style);
-        case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-        case GWLP_USERDATA: return w->userData;
-        default: break;
+            return reinterpret_cast<LONG_PTR>(
+                w->IsChild() ? w->parent->handle : (w->owner ? w->owner->handle : nullptr));
+        case GWLP_ID:
+            return w->IsChild() ? w->id : reinterpret_cast<LONG_PTR>(w->menu);
+        case GWL_STYLE:
+            return static_cast<LONG>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(w->exStyle);
+        case GWLP_USERDATA:
+            return w->userData;
+        default:
+            break;
     }
     const std::size_t slot = static_cast<std::size_t>(index) / sizeof(LONG_PTR);
     if (index < 0 || index % sizeof(LONG_PTR) != 0 || slot >= w->extraBytes.size()) {
@@ -49,15 +58,32 @@ LONG_PTR Write(Window* w, int index, LONG_PTR value) {
     const LONG_PTR old = Read(w, index);
     SetLastError(ERROR_SUCCESS);
     switch (index) {
-        case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
-        case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
+        case GWLP_WNDPROC:
+            w->proc = reinterpret_cast<WNDPROC>(value);
+            return old;
+        case GWLP_HINSTANCE:
+            w->instance = reinterpret_cast<HINSTANCE>(value);
+            return old;
         case GWLP_ID:
             if (w->IsChild()) w->id = value;
             return old;
-        case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
-        case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
-        case GWLP_USERDATA: w->userData = value; return old;
-        default: break;
+        case GWL_STYLE:
+            w->style = static_cast<DWORD>(value);
+            return old;
+        case GWL_EXSTYLE:
+            if ((w->exStyle & WS_EX_LAYERED) && !(value & WS_EX_LAYERED)) {
+                // No longer layered: opaque again, and a new layering starts afresh.
+                w->layeredSet = false;
+                w->alpha = 255;
+                w->layeredFlags = 0;
+            }
+            w->exStyle = static_cast<DWORD>(value);
+            return old;
+        case GWLP_USERDATA:
+            w->userData = value;
+            return old;
+        default:
+            break;
     }
     const std::size_t slot = static_cast<std::size_t>(index) / sizeof(LONG_PTR);
     if (index < 0 || index % sizeof(LONG_PTR) != 0 || slot >= w->extraBytes.size()) {
@@ -86,10 +112,11 @@ int GetWindowTextW(HWND hWnd, LPWSTR text, int maxCount) {
     Window* w = Find(hWnd);
     if (w == nullptr || text == nullptr || maxCount <= 0) return 0;
     if (OwnThread(w)) {
-        return static_cast<int>(Send(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
-                                     reinterpret_cast<LPARAM>(text)));
+        return static_cast<int>(
+            Send(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
     }
-    const std::size_t n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(maxCount - 1));
+    const std::size_t n =
+        std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(maxCount - 1));
     std::memcpy(text, w->text.data(), n * sizeof(WCHAR));
     text[n] = 0;
     return static_cast<int>(n);
@@ -120,7 +147,9 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
     return Write(w, index, value);
 }
 
-LONG GetWindowLongW(HWND hWnd, int index) { return static_cast<LONG>(GetWindowLongPtrW(hWnd, index)); }
+LONG GetWindowLongW(HWND hWnd, int index) {
+    return static_cast<LONG>(GetWindowLongPtrW(hWnd, index));
+}
 
 LONG SetWindowLongW(HWND hWnd, int index, LONG value) {
     return static_cast<LONG>(SetWindowLongPtrW(hWnd, index, value));

@@ -14,10 +14,10 @@ namespace lumeno::win32 {
 struct WindowClass {
     std::u16string name;
     ATOM atom = 0;
-    WNDCLASSW info{};           // the strings point into the members below
-    std::u16string menuName;    // empty when the menu is named by number or absent
-    int windows = 0;            // windows made with the class and not yet freed
-    bool system = false;        // the desktop's own classes, outside the process's list
+    WNDCLASSW info{};         // the strings point into the members below
+    std::u16string menuName;  // empty when the menu is named by number or absent
+    int windows = 0;          // windows made with the class and not yet freed
+    bool system = false;      // the desktop's own classes, outside the process's list
 };
 
 class WindowClassRegistry {

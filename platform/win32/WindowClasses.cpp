@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win32/Desktop.h"
 #include "win32/UserErrors.h"
 #include "win32/UserLock.h"
 #include "win32/WinError.h"
@@ -29,6 +30,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW wndClass) {
     UserLock lock;
+    Desktop::Instance();  // the desktop's own classes are there from the start
     WindowClass* c = WindowClassRegistry::Instance().Find(className);
     if (c == nullptr || wndClass == nullptr) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -46,7 +48,8 @@ int GetClassNameW(HWND hWnd, LPWSTR className, int maxCount) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const std::size_t n = std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(maxCount - 1));
+    const std::size_t n =
+        std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(maxCount - 1));
     std::memcpy(className, w->className.data(), n * sizeof(WCHAR));
     className[n] = 0;
     return static_cast<int>(n);

@@ -83,7 +83,8 @@ void ApplyDefaults(CREATESTRUCTW& cs, bool overlapped) {
 }
 
 LPARAM Pack(LONG x, LONG y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                      static_cast<WORD>(static_cast<short>(y)));
 }
 
 // Sends WM_DESTROY to the window and then to its children, top-down.
@@ -123,8 +124,6 @@ void ReleaseInputState(Window* w) {
     if (focus != nullptr && (focus == w || focus->IsDescendantOf(w))) d.focus = nullptr;
 }
 
-}  // namespace
-
 // Frees a window whose creation failed after its record was made.
 void DestroyFailedCreation(HWND hwnd, bool created) {
     if (created) {
@@ -136,6 +135,7 @@ void DestroyFailedCreation(HWND hwnd, bool created) {
     }
 }
 
+}  // namespace
 }  // namespace lumeno::win32
 
 using namespace lumeno::win32;
@@ -144,12 +144,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
     UserLock lock;
+    Window* desktop = WindowTree::DesktopWindow();  // also registers the desktop's own classes
     WindowClass* windowClass = WindowClassRegistry::Instance().Find(className);
     if (windowClass == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    Window* desktop = WindowTree::DesktopWindow();
     Window* parentWindow = parent != nullptr ? WindowTable::Instance().Find(parent) : nullptr;
     if (parent != nullptr && parentWindow == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -170,7 +170,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->className = windowClass->name;
     w->proc = windowClass->info.lpfnWndProc;
     w->instance = instance;
-    w->extraBytes.assign((windowClass->info.cbWndExtra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
+    w->extraBytes.assign((windowClass->info.cbWndExtra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR),
+                         0);
     ThreadQueue& queue = ThreadQueue::Current();
     w->queue = &queue;
     w->thread = queue.thread;
@@ -198,8 +199,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->handle = hwnd;
     WindowTree::LinkAtTop(w);
 
-    CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                     windowName, className, exStyle};
+    CREATESTRUCTW cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     ApplyDefaults(cs, overlapped);
     CBT_CREATEWNDW cbt{&cs, HWND_TOP};
     if (RunCreateHooks(hwnd, &cbt) != 0) {
@@ -209,11 +211,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (AsksMinMaxInfo(w->style)) {
         const MINMAXINFO info = QueryMinMaxInfo(hwnd);
-        cs.cx = std::clamp<int>(cs.cx, info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
-        cs.cy = std::clamp<int>(cs.cy, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+        cs.cx = std::clamp<int>(cs.cx, info.ptMinTrackSize.x,
+                                std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+        cs.cy = std::clamp<int>(cs.cy, info.ptMinTrackSize.y,
+                                std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
     }
     if ((w = WindowTable::Instance().Find(hwnd)) == nullptr) return nullptr;
-    w->rect = w->normalRect = RECT{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
+    w->rect = w->normalRect =
+        RECT{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
     w->client = w->rect;
 
     if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -258,10 +263,11 @@ BOOL DestroyWindow(HWND hWnd) {
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     }
     if ((w = WindowTable::Instance().Find(hWnd)) == nullptr) return TRUE;
-    for (Window* owned : WindowTree::OwnedWindows(w)) {
-        const HWND h = owned->handle;
-        if (!owned->destroying) DestroyWindow(h);
+    std::vector<HWND> owned;
+    for (Window* o : WindowTree::OwnedWindows(w)) {
+        if (!o->destroying) owned.push_back(o->handle);
     }
+    for (HWND h : owned) DestroyWindow(h);
     if ((w = WindowTable::Instance().Find(hWnd)) == nullptr) return TRUE;
     ReleaseInputState(w);
     SendDestroy(hWnd);
@@ -283,7 +289,8 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
 BOOL UnhookWindowsHookEx(HHOOK hook) {
     UserLock lock;
     auto& hooks = Hooks();
-    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    auto it =
+        std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
     if (it == hooks.end()) {
         SetLastError(ERROR_INVALID_HOOK_HANDLE);
         return FALSE;

@@ -71,7 +71,8 @@ bool PositionWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
         client = params.rgrc[0];
     } else {
         const LONG dx = rect.left - oldRect.left, dy = rect.top - oldRect.top;
-        client = {oldClient.left + dx, oldClient.top + dy, oldClient.right + dx, oldClient.bottom + dy};
+        client = {oldClient.left + dx, oldClient.top + dy, oldClient.right + dx,
+                  oldClient.bottom + dy};
     }
     w->rect = rect;
     w->client = client;
@@ -85,8 +86,9 @@ bool PositionWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
     if (hiding) w->style &= ~WS_VISIBLE;
 
     const bool resized = !SameSize(client, oldClient) || !SameSize(rect, oldRect);
-    if (showing || (w->IsVisibleFlag() && !(flags & SWP_NOREDRAW) &&
-                    (resized || (flags & SWP_FRAMECHANGED)))) {
+    const bool iconic = (w->style & WS_MINIMIZE) != 0;  // a minimised window has no area to paint
+    if (!iconic && (showing || (w->IsVisibleFlag() && !(flags & SWP_NOREDRAW) &&
+                                (resized || (flags & SWP_FRAMECHANGED))))) {
         InvalidateArea(w, nullptr, true, true, showing);
     }
     if (!(flags & SWP_NOACTIVATE) && w->IsTopLevel() && w->IsVisibleFlag() &&
@@ -102,8 +104,9 @@ bool PositionWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
     UINT changed = flags;
     if (client.left == oldClient.left && client.top == oldClient.top) changed |= kNoClientMove;
     if (SameSize(client, oldClient)) changed |= kNoClientSize;
-    WINDOWPOS done{hwnd, pos.hwndInsertAfter, rect.left, rect.top, rect.right - rect.left,
-                   rect.bottom - rect.top, changed};
+    WINDOWPOS done{hwnd,     pos.hwndInsertAfter,    rect.left,
+                   rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   changed};
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
     if (hiding) {
         Desktop& d = Desktop::Instance();

@@ -49,7 +49,8 @@ BOOL IsWindow(HWND hWnd) {
 BOOL IsChild(HWND parent, HWND hWnd) {
     UserLock lock;
     Window* p = WindowTable::Instance().Find(parent);
-    for (Window* w = WindowTable::Instance().Find(hWnd); w != nullptr && w->IsChild(); w = w->parent) {
+    for (Window* w = WindowTable::Instance().Find(hWnd); w != nullptr && w->IsChild();
+         w = w->parent) {
         if (w->parent == p) return TRUE;
     }
     return FALSE;
@@ -79,11 +80,17 @@ HWND GetWindow(HWND hWnd, UINT cmd) {
     const auto& siblings = w->parent->children;
     auto it = std::find(siblings.begin(), siblings.end(), w);
     switch (cmd) {
-        case GW_HWNDFIRST: return siblings.front()->handle;
-        case GW_HWNDLAST: return siblings.back()->handle;
-        case GW_HWNDNEXT: return (it + 1) == siblings.end() ? nullptr : (*(it + 1))->handle;
-        case GW_HWNDPREV: return it == siblings.begin() ? nullptr : (*(it - 1))->handle;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+        case GW_HWNDFIRST:
+            return siblings.front()->handle;
+        case GW_HWNDLAST:
+            return siblings.back()->handle;
+        case GW_HWNDNEXT:
+            return (it + 1) == siblings.end() ? nullptr : (*(it + 1))->handle;
+        case GW_HWNDPREV:
+            return it == siblings.begin() ? nullptr : (*(it - 1))->handle;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
     }
 }
 

@@ -17,8 +17,6 @@ void WindowTable::SetProcessSlot(unsigned slot) {
     if (slot >= 1 && slot <= 255) processSlot_ = slot;
 }
 
-unsigned WindowTable::SlotOf(HWND handle) { return HandleValue(handle) >> kSlotShift; }
-
 HWND WindowTable::Add(Window* window, unsigned slot) {
     std::uint32_t& serial = nextSerial_[slot & 0xFF];
     std::uint32_t value;

@@ -30,7 +30,6 @@ public:
     // The slot that new windows of this process get (1..255).
     unsigned ProcessSlot() const { return processSlot_; }
     void SetProcessSlot(unsigned slot);
-    static unsigned SlotOf(HWND handle);
 
     // Gives the window a fresh handle in `slot` and makes it findable.
     HWND Add(Window* window, unsigned slot);

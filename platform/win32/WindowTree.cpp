@@ -30,8 +30,8 @@ void InsertInBand(Window* window, std::size_t wanted) {
         const std::size_t band = TopmostCount(siblings);
         wanted = IsTopmost(window) ? std::min(wanted, band) : std::max(wanted, band);
     }
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, siblings.size())),
-                    window);
+    siblings.insert(
+        siblings.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, siblings.size())), window);
 }
 
 }  // namespace

@@ -9,8 +9,9 @@ TEST_F(WindowTest, SystemMetricsFollowTheScreenAndFrameSizes) {
         int index;
         int value;
     };
-    const Case cases[] = {{SM_CXSCREEN, 1280}, {SM_CYSCREEN, 1024}, {SM_CXFRAME, 4},  {SM_CYFRAME, 4},
-                          {SM_CYCAPTION, 23},  {SM_CXBORDER, 1},    {SM_CYBORDER, 1}, {SM_CXEDGE, 2}};
+    const Case cases[] = {{SM_CXSCREEN, 1280}, {SM_CYSCREEN, 1024}, {SM_CXFRAME, 4},
+                          {SM_CYFRAME, 4},     {SM_CYCAPTION, 23},  {SM_CXBORDER, 1},
+                          {SM_CYBORDER, 1},    {SM_CXEDGE, 2}};
     for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
     RECT desk{};
     GetWindowRect(GetDesktopWindow(), &desk);

@@ -153,7 +153,8 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
 TEST_F(QueueTest, WindowsOfAnotherThreadGoWithThatThread) {
     HWND theirs = nullptr;
     std::thread other([&] {
-        theirs = CreateWindowExW(0, kClass, u"t", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        theirs = CreateWindowExW(0, kClass, u"t", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr);
         EXPECT_FALSE(DestroyWindow(hwnd));
         EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     });

@@ -49,14 +49,15 @@ TEST_P(FrameTest, ClientAreaAndAdjustWindowRectFollowTheStyles) {
 // SM_CXFRAME 4, SM_CXDLGFRAME 3, SM_CXBORDER 1, SM_CXEDGE 2, SM_CYCAPTION 23.
 INSTANTIATE_TEST_SUITE_P(
     Styles, FrameTest,
-    ::testing::Values(FrameCase{"PlainPopup", WS_POPUP, 0, {0, 0, 0, 0}},
-                      FrameCase{"SizingFrame", WS_POPUP | WS_THICKFRAME, WS_EX_DLGMODALFRAME, {4, 4, 4, 4}},
-                      FrameCase{"SizingFrameAndClientEdge", WS_POPUP | WS_THICKFRAME, WS_EX_CLIENTEDGE,
-                                {6, 6, 6, 6}},
-                      FrameCase{"Border", WS_POPUP | WS_BORDER, 0, {1, 1, 1, 1}},
-                      FrameCase{"Caption", WS_POPUP | WS_CAPTION, 0, {3, 26, 3, 3}},
-                      FrameCase{"OverlappedWindow", WS_OVERLAPPEDWINDOW, 0, {4, 27, 4, 4}},
-                      FrameCase{"ToolWindowCaption", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, {3, 20, 3, 3}}),
+    ::testing::Values(
+        FrameCase{"PlainPopup", WS_POPUP, 0, {0, 0, 0, 0}},
+        FrameCase{"SizingFrame", WS_POPUP | WS_THICKFRAME, WS_EX_DLGMODALFRAME, {4, 4, 4, 4}},
+        FrameCase{
+            "SizingFrameAndClientEdge", WS_POPUP | WS_THICKFRAME, WS_EX_CLIENTEDGE, {6, 6, 6, 6}},
+        FrameCase{"Border", WS_POPUP | WS_BORDER, 0, {1, 1, 1, 1}},
+        FrameCase{"Caption", WS_POPUP | WS_CAPTION, 0, {3, 26, 3, 3}},
+        FrameCase{"OverlappedWindow", WS_OVERLAPPEDWINDOW, 0, {4, 27, 4, 4}},
+        FrameCase{"ToolWindowCaption", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, {3, 20, 3, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, ChildRectanglesAreRelativeToTheParentClientArea) {
@@ -84,23 +85,35 @@ TEST_P(SetWindowPosFlags, MoveAndSizeAsTheFlagsSay) {
     HWND h = Make(WS_POPUP | WS_VISIBLE, 0, {100, 100, 300, 200});
     desktop.RunUntilIdle();
     ClearLog();
-    ASSERT_TRUE(SetWindowPos(h, nullptr, 10, 20, 400, 300, c.flags | SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(
+        SetWindowPos(h, nullptr, 10, 20, 400, 300, c.flags | SWP_NOZORDER | SWP_NOACTIVATE));
     EXPECT_EQ(WindowRectOf(h), c.expected);
     EXPECT_EQ(Names(Messages(h)), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, SetWindowPosFlags,
-    ::testing::Values(
-        MoveCase{"MoveAndSize", 0, {10, 20, 410, 320},
-                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "MOVE", "SIZE"}},
-        MoveCase{"NoSize", SWP_NOSIZE, {10, 20, 210, 120}, {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE"}},
-        MoveCase{"NoMove", SWP_NOMOVE, {100, 100, 500, 400},
-                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "SIZE"}},
-        MoveCase{"Neither", SWP_NOMOVE | SWP_NOSIZE, {100, 100, 300, 200},
-                 {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED"}},
-        MoveCase{"FrameChanged", SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED, {100, 100, 300, 200},
-                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}}),
+    ::testing::Values(MoveCase{"MoveAndSize",
+                               0,
+                               {10, 20, 410, 320},
+                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "MOVE",
+                                "SIZE"}},
+                      MoveCase{"NoSize",
+                               SWP_NOSIZE,
+                               {10, 20, 210, 120},
+                               {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE"}},
+                      MoveCase{"NoMove",
+                               SWP_NOMOVE,
+                               {100, 100, 500, 400},
+                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "SIZE"}},
+                      MoveCase{"Neither",
+                               SWP_NOMOVE | SWP_NOSIZE,
+                               {100, 100, 300, 200},
+                               {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED"}},
+                      MoveCase{"FrameChanged",
+                               SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED,
+                               {100, 100, 300, 200},
+                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, FrameChangeAppliesAStyleChange) {
@@ -123,8 +136,8 @@ TEST_F(WindowTest, PositionChangesSeenInWindowPosChangingAreApplied) {
 
 struct ZCase {
     const char* name;
-    int target;   // index of the window moved: windows 0..2 normal, 3..4 topmost
-    int after;    // -1 TOP, -2 TOPMOST, -3 NOTOPMOST, -4 BOTTOM, else index of a window
+    int target;  // index of the window moved: windows 0..2 normal, 3..4 topmost
+    int after;   // -1 TOP, -2 TOPMOST, -3 NOTOPMOST, -4 BOTTOM, else index of a window
     std::vector<int> expected;  // front to back, taskbar left out
 };
 
@@ -133,14 +146,16 @@ class ZOrderBands : public WindowTest, public ::testing::WithParamInterface<ZCas
 TEST_P(ZOrderBands, InsertAfterValuesKeepTopmostWindowsInFront) {
     const ZCase& c = GetParam();
     std::vector<HWND> w;
-    for (int i = 0; i < 5; ++i) w.push_back(Make(WS_POPUP | WS_VISIBLE, i >= 3 ? WS_EX_TOPMOST : 0));
+    for (int i = 0; i < 5; ++i)
+        w.push_back(Make(WS_POPUP | WS_VISIBLE, i >= 3 ? WS_EX_TOPMOST : 0));
     // Made in order, each on top of its band: 4 3 | 2 1 0
     HWND after = c.after == -1   ? HWND_TOP
                  : c.after == -2 ? HWND_TOPMOST
                  : c.after == -3 ? HWND_NOTOPMOST
                  : c.after == -4 ? HWND_BOTTOM
                                  : w[static_cast<std::size_t>(c.after)];
-    SetWindowPos(w[static_cast<std::size_t>(c.target)], after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(w[static_cast<std::size_t>(c.target)], after, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     std::vector<int> order;
     for (HWND h : desktop.ZOrder()) {
         for (int i = 0; i < 5; ++i) {
@@ -163,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowTest, TopmostFlagFollowsTheBand) {
     HWND h = Make(WS_POPUP | WS_VISIBLE);
-    SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     EXPECT_TRUE(desktop.Info(h)->topmost);
     SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_FALSE(desktop.Info(h)->topmost);
@@ -178,7 +194,8 @@ TEST_F(WindowTest, ActivationBringsToTheFrontAndNoActivateLeavesTheActiveWindow)
     EXPECT_EQ(GetFocus(), a);
     EXPECT_EQ(desktop.ZOrder()[1], a);  // behind the taskbar, which is topmost
     HWND popup = Make(WS_POPUP, WS_EX_NOACTIVATE | WS_EX_LAYERED);
-    SetWindowPos(popup, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(popup, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     EXPECT_EQ(GetForegroundWindow(), a);
     EXPECT_EQ(desktop.ZOrder()[0], popup);
 }
@@ -196,7 +213,8 @@ class ShowStates : public WindowTest, public ::testing::WithParamInterface<ShowC
 
 TEST_P(ShowStates, MinimiseMaximiseAndRestoreKeepTheNormalRectangle) {
     const ShowCase& c = GetParam();
-    HWND h = Make(WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE, 0, {100, 100, 500, 700});
+    HWND h = Make(WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE, 0,
+                  {100, 100, 500, 700});
     for (int cmd : c.commands) ShowWindow(h, cmd);
     EXPECT_EQ(WindowRectOf(h), c.expected);
     EXPECT_EQ(IsIconic(h) != FALSE, c.iconic);
@@ -211,16 +229,25 @@ const RECT kMaximized{-4, -4, 1920 + 4, 1040 + 4};  // the work area, frame outs
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ShowStates,
-    ::testing::Values(ShowCase{"Minimize", {SW_MINIMIZE}, kMinimized, true, false, true},
-                      ShowCase{"MinimizeRestore", {SW_MINIMIZE, SW_RESTORE}, kNormal, false, false, true},
-                      ShowCase{"Maximize", {SW_SHOWMAXIMIZED}, kMaximized, false, true, true},
-                      ShowCase{"MaximizeRestore", {SW_SHOWMAXIMIZED, SW_RESTORE}, kNormal, false, false, true},
-                      ShowCase{"MaximizeMinimizeRestoreGoesBackToMaximized",
-                               {SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_RESTORE}, kMaximized, false, true, true},
-                      ShowCase{"ShowNormalFromMinimized", {SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_SHOWNORMAL},
-                               kNormal, false, false, true},
-                      ShowCase{"HideKeepsTheState", {SW_SHOWMAXIMIZED, SW_HIDE}, kMaximized, false, true, false},
-                      ShowCase{"HiddenRestoreShows", {SW_HIDE, SW_RESTORE}, kNormal, false, false, true}),
+    ::testing::Values(
+        ShowCase{"Minimize", {SW_MINIMIZE}, kMinimized, true, false, true},
+        ShowCase{"MinimizeRestore", {SW_MINIMIZE, SW_RESTORE}, kNormal, false, false, true},
+        ShowCase{"Maximize", {SW_SHOWMAXIMIZED}, kMaximized, false, true, true},
+        ShowCase{"MaximizeRestore", {SW_SHOWMAXIMIZED, SW_RESTORE}, kNormal, false, false, true},
+        ShowCase{"MaximizeMinimizeRestoreGoesBackToMaximized",
+                 {SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_RESTORE},
+                 kMaximized,
+                 false,
+                 true,
+                 true},
+        ShowCase{"ShowNormalFromMinimized",
+                 {SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_SHOWNORMAL},
+                 kNormal,
+                 false,
+                 false,
+                 true},
+        ShowCase{"HideKeepsTheState", {SW_SHOWMAXIMIZED, SW_HIDE}, kMaximized, false, true, false},
+        ShowCase{"HiddenRestoreShows", {SW_HIDE, SW_RESTORE}, kNormal, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, MinimiseSendsSizeMinimizedAndHandsTheActivationOn) {
@@ -249,8 +276,8 @@ TEST_F(WindowTest, ShowAndHideReportThePreviousVisibility) {
     EXPECT_TRUE(ShowWindow(h, SW_SHOW));
     ClearLog();
     EXPECT_TRUE(ShowWindow(h, SW_HIDE));
-    EXPECT_EQ(Names(Messages(h)), (Seq{"SHOWWINDOW", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "NCACTIVATE",
-                                       "ACTIVATE", "KILLFOCUS"}));
+    EXPECT_EQ(Names(Messages(h)), (Seq{"SHOWWINDOW", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED",
+                                       "NCACTIVATE", "ACTIVATE", "KILLFOCUS"}));
     ClearLog();
     EXPECT_FALSE(ShowWindow(h, SW_HIDE));
     EXPECT_TRUE(Messages(h).empty());
@@ -322,11 +349,17 @@ TEST_F(WindowTest, LayeredAttributesNeedTheLayeredStyle) {
     HWND plain = Make(WS_POPUP);
     EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 51, LWA_ALPHA));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    HWND layered = Make(WS_POPUP, WS_EX_LAYERED);
+    HWND layered = Make(WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    EXPECT_FALSE(desktop.Info(layered)->onScreen);  // not drawn before its attributes are set
     EXPECT_TRUE(SetLayeredWindowAttributes(layered, 0, 51, LWA_ALPHA));
     EXPECT_EQ(desktop.Info(layered)->alpha, 51);
-    SetWindowLongW(layered, GWL_EXSTYLE, GetWindowLongW(layered, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    EXPECT_TRUE(desktop.Info(layered)->onScreen);
+    const LONG ex = GetWindowLongW(layered, GWL_EXSTYLE);
+    SetWindowLongW(layered, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
     EXPECT_EQ(desktop.Info(layered)->alpha, 255);
+    SetWindowLongW(layered, GWL_EXSTYLE, ex);  // layered again: the old opacity is gone
+    EXPECT_EQ(desktop.Info(layered)->alpha, 255);
+    EXPECT_FALSE(desktop.Info(layered)->onScreen);
 }
 
 }  // namespace

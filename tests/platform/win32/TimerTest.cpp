@@ -34,8 +34,12 @@ TEST_F(TimerTest, TimersFireInDueOrderAndTheSameIdOnTwoWindowsIsTwoTimers) {
     SetTimer(b, 1, 20, nullptr);
     SetTimer(a, 2, 25, nullptr);
     desktop.AdvanceBy(60);
-    EXPECT_EQ(fired, (std::vector<Fire>{{'b', 1, 1020}, {'a', 2, 1025}, {'a', 1, 1030},
-                                        {'b', 1, 1040}, {'a', 2, 1050}, {'a', 1, 1060},
+    EXPECT_EQ(fired, (std::vector<Fire>{{'b', 1, 1020},
+                                        {'a', 2, 1025},
+                                        {'a', 1, 1030},
+                                        {'b', 1, 1040},
+                                        {'a', 2, 1050},
+                                        {'a', 1, 1060},
                                         {'b', 1, 1060}}));
 }
 
@@ -83,8 +87,10 @@ TEST_F(TimerTest, DestroyingTheWindowKillsItsTimers) {
 TEST_F(TimerTest, TimerProceduresAreCalledByDispatchAndThreadTimersGetFreshIds) {
     static std::vector<UINT_PTR> calls;
     calls.clear();
-    const UINT_PTR first = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) { calls.push_back(id); });
-    const UINT_PTR second = SetTimer(nullptr, 0, 15, [](HWND, UINT, UINT_PTR id, DWORD) { calls.push_back(id); });
+    const UINT_PTR first =
+        SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) { calls.push_back(id); });
+    const UINT_PTR second =
+        SetTimer(nullptr, 0, 15, [](HWND, UINT, UINT_PTR id, DWORD) { calls.push_back(id); });
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
     desktop.AdvanceBy(20);

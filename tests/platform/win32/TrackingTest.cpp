@@ -16,8 +16,9 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         // A chat-window-like frame: no caption, a sizing frame, 400 x 600 at (1000, 300).
-        hwnd = Make(WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE,
-                    WS_EX_DLGMODALFRAME, {1000, 300, 1400, 900});
+        hwnd = Make(
+            WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE,
+            WS_EX_DLGMODALFRAME, {1000, 300, 1400, 900});
         desktop.RunUntilIdle();
         ClearLog();
     }
@@ -78,8 +79,8 @@ TEST_F(TrackingTest, AMoveSendsItsMessagesInOrder) {
     Seq seen = Names(Messages(hwnd));
     seen.erase(std::remove(seen.begin(), seen.end(), "SETCURSOR"), seen.end());
     seen.erase(std::remove(seen.begin(), seen.end(), "NCHITTEST"), seen.end());
-    EXPECT_EQ(seen, (Seq{"MOUSEMOVE", "LBUTTONDOWN", "NCLBUTTONDOWN", "SYSCOMMAND", "GETMINMAXINFO", "ENTERSIZEMOVE",
-                         "MOVING", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE",
+    EXPECT_EQ(seen, (Seq{"MOUSEMOVE", "LBUTTONDOWN", "NCLBUTTONDOWN", "SYSCOMMAND", "GETMINMAXINFO",
+                         "ENTERSIZEMOVE", "MOVING", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE",
                          "MOVING", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "CAPTURECHANGED",
                          "EXITSIZEMOVE"}));
 }
@@ -141,15 +142,18 @@ TEST_P(HitTest, DefaultHitTestFindsFrameEdgesAndClient) {
     EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, HitTest,
-    ::testing::Values(HitCase{"Client", {1200, 600}, HTCLIENT}, HitCase{"Outside", {10, 10}, HTNOWHERE},
-                      HitCase{"Left", {1001, 600}, HTLEFT}, HitCase{"Right", {1398, 600}, HTRIGHT},
-                      HitCase{"Top", {1200, 301}, HTTOP}, HitCase{"Bottom", {1200, 898}, HTBOTTOM},
-                      HitCase{"TopLeft", {1001, 301}, HTTOPLEFT}, HitCase{"TopRight", {1398, 310}, HTTOPRIGHT},
-                      HitCase{"BottomLeft", {1010, 898}, HTBOTTOMLEFT},
-                      HitCase{"BottomRight", {1399, 899}, HTBOTTOMRIGHT}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Points, HitTest,
+                         ::testing::Values(HitCase{"Client", {1200, 600}, HTCLIENT},
+                                           HitCase{"Outside", {10, 10}, HTNOWHERE},
+                                           HitCase{"Left", {1001, 600}, HTLEFT},
+                                           HitCase{"Right", {1398, 600}, HTRIGHT},
+                                           HitCase{"Top", {1200, 301}, HTTOP},
+                                           HitCase{"Bottom", {1200, 898}, HTBOTTOM},
+                                           HitCase{"TopLeft", {1001, 301}, HTTOPLEFT},
+                                           HitCase{"TopRight", {1398, 310}, HTTOPRIGHT},
+                                           HitCase{"BottomLeft", {1010, 898}, HTBOTTOMLEFT},
+                                           HitCase{"BottomRight", {1399, 899}, HTBOTTOMRIGHT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackingTest, DraggingTheFrameEdgeWithTheMouseResizesThroughTheDefaultProcedure) {
     desktop.Drag({1398, 600}, {1498, 600}, 4);
@@ -169,7 +173,8 @@ TEST_F(InputTest, ClicksGoToTheFrontWindowUnderTheCursorInClientCoordinates) {
     desktop.RunUntilIdle();
     std::vector<std::pair<HWND, std::string>> posted;
     for (const Logged& l : log) {
-        if (l.message >= WM_MOUSEFIRST && l.message <= WM_MOUSELAST) posted.push_back({l.hwnd, Name(l.message)});
+        if (l.message >= WM_MOUSEFIRST && l.message <= WM_MOUSELAST)
+            posted.push_back({l.hwnd, Name(l.message)});
     }
     EXPECT_EQ(posted, (std::vector<std::pair<HWND, std::string>>{{front, "MOUSEMOVE"},
                                                                  {front, "LBUTTONDOWN"},
@@ -218,8 +223,9 @@ TEST_F(InputTest, NoActivateWindowsAreNotActivatedByClicks) {
     desktop.Click(MouseButton::Left, {50, 50});
     desktop.RunUntilIdle();
     EXPECT_EQ(GetForegroundWindow(), active);
-    EXPECT_EQ(Names(Messages(popup)), (Seq{"NCHITTEST", "SETCURSOR", "MOUSEMOVE", "NCHITTEST", "SETCURSOR",
-                                           "LBUTTONDOWN", "NCHITTEST", "SETCURSOR", "LBUTTONUP"}));
+    EXPECT_EQ(Names(Messages(popup)),
+              (Seq{"NCHITTEST", "SETCURSOR", "MOUSEMOVE", "NCHITTEST", "SETCURSOR", "LBUTTONDOWN",
+                   "NCHITTEST", "SETCURSOR", "LBUTTONUP"}));
 }
 
 TEST_F(InputTest, MouseLeaveArrivesOnceAfterTrackMouseEvent) {
@@ -251,7 +257,9 @@ TEST_F(InputTest, ClassCursorIsSetOverTheClientAreaAndHandledSetCursorKeepsTheSh
     desktop.RunUntilIdle();
     EXPECT_EQ(desktop.CursorChanges(), (std::vector<HCURSOR>{LoadCursorW(nullptr, IDC_ARROW),
                                                              LoadCursorW(nullptr, IDC_SIZEWE)}));
-    answers[WM_SETCURSOR] = [](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> { return TRUE; };
+    answers[WM_SETCURSOR] = [](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        return TRUE;
+    };
     desktop.MoveMouse({100, 100});
     desktop.RunUntilIdle();
     EXPECT_EQ(desktop.CursorChanges().size(), 2u);

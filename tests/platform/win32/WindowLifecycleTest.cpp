@@ -37,17 +37,34 @@ Seq Join(Seq a, const Seq& b) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, CreateOrder,
     ::testing::Values(
-        CreateCase{"HiddenPopup", WS_POPUP, 0, false, {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
-        CreateCase{"SizablePopupAsksMinMax", WS_POPUP | WS_THICKFRAME, 0, false,
+        CreateCase{"HiddenPopup",
+                   WS_POPUP,
+                   0,
+                   false,
+                   {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
+        CreateCase{"SizablePopupAsksMinMax",
+                   WS_POPUP | WS_THICKFRAME,
+                   0,
+                   false,
                    {"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
-        CreateCase{"OverlappedAsksMinMax", WS_OVERLAPPED, 0, false,
+        CreateCase{"OverlappedAsksMinMax",
+                   WS_OVERLAPPED,
+                   0,
+                   false,
                    {"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
         CreateCase{"VisibleOverlapped", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false,
-                   Join({"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}, kShowTopLevel)},
-        CreateCase{"VisibleNoActivatePopup", WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE, false,
+                   Join({"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"},
+                        kShowTopLevel)},
+        CreateCase{"VisibleNoActivatePopup",
+                   WS_POPUP | WS_VISIBLE,
+                   WS_EX_NOACTIVATE,
+                   false,
                    {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE", "SHOWWINDOW",
                     "WINDOWPOSCHANGING", "NCPAINT", "ERASEBKGND", "WINDOWPOSCHANGED"}},
-        CreateCase{"VisibleChild", WS_CHILD | WS_VISIBLE, 0, true,
+        CreateCase{"VisibleChild",
+                   WS_CHILD | WS_VISIBLE,
+                   0,
+                   true,
                    {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE", "SHOWWINDOW",
                     "WINDOWPOSCHANGING", "NCPAINT", "ERASEBKGND", "WINDOWPOSCHANGED"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -61,7 +78,8 @@ TEST_F(WindowTest, CreationHandsLpCreateParamsToNcCreateAndCreate) {
             return std::nullopt;
         };
     }
-    HWND h = CreateWindowExW(0, kClass, u"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &token);
+    HWND h =
+        CreateWindowExW(0, kClass, u"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &token);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(seen, (std::vector<void*>{&token, &token}));
 }
@@ -77,7 +95,9 @@ class FailedCreation : public WindowTest, public ::testing::WithParamInterface<F
 
 TEST_P(FailedCreation, ReturnsNullAndDestroysTheWindow) {
     const FailCase& c = GetParam();
-    answers[c.message] = [&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> { return c.answer; };
+    answers[c.message] = [&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        return c.answer;
+    };
     HWND h = Make(WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(h, nullptr);
     ASSERT_FALSE(log.empty());
@@ -89,7 +109,9 @@ TEST_P(FailedCreation, ReturnsNullAndDestroysTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, FailedCreation,
     ::testing::Values(FailCase{"NcCreateFalse", WM_NCCREATE, FALSE, {"NCCREATE", "NCDESTROY"}},
-                      FailCase{"CreateMinusOne", WM_CREATE, -1,
+                      FailCase{"CreateMinusOne",
+                               WM_CREATE,
+                               -1,
                                {"NCCREATE", "NCCALCSIZE", "CREATE", "DESTROY", "NCDESTROY"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -115,8 +137,9 @@ TEST_F(WindowTest, CloseDestroysAVisibleActiveWindowAfterHidingAndDeactivatingIt
     ClearLog();
     PostMessageW(h, WM_CLOSE, 0, 0);
     desktop.RunUntilIdle();
-    EXPECT_EQ(Names(Messages(h)), (Seq{"CLOSE", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "NCACTIVATE",
-                                       "ACTIVATE", "KILLFOCUS", "DESTROY", "NCDESTROY"}));
+    EXPECT_EQ(Names(Messages(h)),
+              (Seq{"CLOSE", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "NCACTIVATE", "ACTIVATE",
+                   "KILLFOCUS", "DESTROY", "NCDESTROY"}));
     EXPECT_EQ(desktop.ActiveWindow(), nullptr);
 }
 
@@ -189,7 +212,8 @@ TEST_F(WindowTest, CreationHookCanSubclassBeforeTheFirstMessage) {
             if (code == HCBT_CREATEWND) {
                 HWND h = reinterpret_cast<HWND>(w);
                 original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                    h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
+                    h, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
                         seenBySubclass.push_back(m);
                         return CallWindowProcW(original, h, m, w, l);
                     })));
@@ -207,7 +231,8 @@ TEST_F(WindowTest, CreationHookCanSubclassBeforeTheFirstMessage) {
 
 TEST_F(WindowTest, HookAnsweringNonZeroCancelsTheCreation) {
     static HHOOK hook = nullptr;
-    hook = SetWindowsHookExW(WH_CBT, [](int, WPARAM, LPARAM) -> LRESULT { return 1; }, nullptr, 0);
+    hook = SetWindowsHookExW(
+        WH_CBT, [](int, WPARAM, LPARAM) -> LRESULT { return 1; }, nullptr, 0);
     EXPECT_EQ(Make(WS_POPUP), nullptr);
     UnhookWindowsHookEx(hook);
     EXPECT_TRUE(log.empty() || Messages() == (std::vector<UINT>{WM_NCDESTROY}));
@@ -261,14 +286,17 @@ TEST_F(WindowTest, ClassesRegisterOnceAndUnregisterOnlyWithoutWindows) {
     EXPECT_EQ(copy.hIcon, wc.hIcon);
     copy.lpszClassName = u"Renamed";  // copying a class under another name, as frames do
     ASSERT_NE(RegisterClassW(&copy), 0);
-    HWND h = CreateWindowExW(0, MAKEINTATOM(atom), u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowExW(0, MAKEINTATOM(atom), u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     EXPECT_FALSE(UnregisterClassW(u"Plain", nullptr));
     EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
     DestroyWindow(h);
     EXPECT_TRUE(UnregisterClassW(u"Plain", nullptr));
     EXPECT_TRUE(UnregisterClassW(u"Renamed", nullptr));
-    EXPECT_EQ(CreateWindowExW(0, u"Plain", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, u"Plain", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
 }
 

@@ -1,0 +1,11 @@
+// The window procedure of the "Button" class (see Buttons.h), registered with the
+// desktop's own classes.
+#pragma once
+
+#include "win32/WinTypes.h"
+
+namespace lumeno::win32 {
+
+void RegisterButtonClass();
+
+}  // namespace lumeno::win32

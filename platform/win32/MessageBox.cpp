@@ -1,0 +1,33 @@
+#include "win32/MessageBox.h"
+
+#include "win32/ModalAnswers.h"
+#include "win32/UserErrors.h"
+#include "win32/UserLock.h"
+#include "win32/WinError.h"
+#include "win32/WindowTable.h"
+
+using namespace lumeno::win32;
+
+int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type) {
+    UserLock lock;
+    if (hWnd != nullptr && WindowTable::Instance().Find(hWnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    ModalAnswers& answers = ModalAnswers::Instance();
+    MessageBoxRecord record;
+    record.owner = hWnd;
+    record.text = text != nullptr ? text : u"";
+    record.caption = caption != nullptr ? caption : u"Error";
+    record.type = type;
+    answers.boxes.push_back(std::move(record));
+    const std::size_t index = answers.boxes.size() - 1;
+    int answer = 0;
+    RunModalLoop([&] {
+        auto given = answers.TakeBoxAnswer();
+        if (given) answer = *given;
+        return given.has_value();
+    });
+    answers.boxes[index].answer = answer;
+    return answer;
+}

@@ -1,0 +1,19 @@
+// The system's own libraries as modules: the program loads the window library by name to
+// look up functions that older systems lack. The one library known is "USER32.DLL", whose
+// exported functions the program looks up are listed in Modules.cpp.
+//
+// Thread: any.
+#pragma once
+
+#include "win32/WinTypes.h"
+
+// void (*)() so that callers cast it to the function type they expect without warnings.
+using FARPROC = void (*)();
+
+// Fails with ERROR_MOD_NOT_FOUND for any other library. Each load is paired with a
+// FreeLibrary.
+HMODULE LoadLibraryW(LPCWSTR fileName);
+BOOL FreeLibrary(HMODULE module);
+// Fails with ERROR_PROC_NOT_FOUND for a name the library does not export here.
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+inline HMODULE LoadLibrary(LPCWSTR fileName) { return LoadLibraryW(fileName); }
