@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "win32/Desktop.h"
 #include "win32/LayeredWindows.h"
 #include "win32/UserLock.h"
 #include "win32/WinError.h"
@@ -48,7 +49,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (std::strcmp(procName, "SetLayeredWindowAttributes") == 0) {
+    lumeno::win32::UserLock lock;
+    if (std::strcmp(procName, "SetLayeredWindowAttributes") == 0 &&
+        lumeno::win32::Desktop::Instance().layeredWindowsExported) {
         return reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes);
     }
     SetLastError(ERROR_PROC_NOT_FOUND);

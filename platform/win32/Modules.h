@@ -14,6 +14,8 @@ using FARPROC = void (*)();
 // FreeLibrary.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 BOOL FreeLibrary(HMODULE module);
-// Fails with ERROR_PROC_NOT_FOUND for a name the library does not export here.
+// Fails with ERROR_PROC_NOT_FOUND for a name the library does not export here, and for
+// SetLayeredWindowAttributes on a desktop set up as an older system
+// (DesktopControl::SetLayeredWindowsExported).
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 inline HMODULE LoadLibrary(LPCWSTR fileName) { return LoadLibraryW(fileName); }

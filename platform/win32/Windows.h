@@ -44,3 +44,4 @@
 #include "win32/WindowPlacement.h"
 #include "win32/WindowRelations.h"
 #include "win32/WindowStyles.h"
+#include "win32/WideStrings.h"
