@@ -2,6 +2,7 @@
 // resource calls).
 #pragma once
 
+#include "win32/WinError.h"
 #include "win32/WinTypes.h"
 
 inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;

@@ -6,6 +6,7 @@
 #include "win32/Activation.h"
 #include "win32/Desktop.h"
 #include "win32/MenuTable.h"
+#include "win32/Menus.h"
 #include "win32/MessageSending.h"
 #include "win32/NonClient.h"
 #include "win32/ThreadQueue.h"
@@ -164,6 +165,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
 
+    if (menu == nullptr && !(style & WS_CHILD) && windowClass->info.lpszMenuName != nullptr) {
+        menu = LoadMenuW(instance, windowClass->info.lpszMenuName);  // the class's menu
+    }
     auto* w = new Window;
     w->windowClass = windowClass;
     WindowClassRegistry::Instance().Retain(windowClass);

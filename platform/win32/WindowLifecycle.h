@@ -7,6 +7,7 @@
 // thread's WH_CBT hook gets HCBT_CREATEWND, so a class library can subclass the window
 // (SetWindowLongPtrW GWLP_WNDPROC) and attach its object (GWLP_USERDATA) before it sees
 // any message; lpCreateParams reaches WM_NCCREATE and WM_CREATE unchanged.
+// A top-level window made without a menu gets its class's menu, if the class names one.
 // A parent that is the desktop window makes a top-level window; a non-child window given
 // another window as parent is owned by that window's top-level window.
 //

@@ -166,3 +166,42 @@ TEST_F(QueueTest, WindowsOfAnotherThreadGoWithThatThread) {
 
 }  // namespace
 }  // namespace lumeno::win32::testing
+
+namespace lumeno::win32::testing {
+namespace {
+
+TEST_F(QueueTest, ASenderRunsWhatIsSentBackToItWhileItWaits) {
+    Clock::UseReal();
+    std::atomic<HWND> theirs{nullptr};
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        // A window of the other thread that, when sent to, sends to the first thread's window.
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_USER) return SendMessageW(reinterpret_cast<HWND>(w), WM_USER + 2, 5, 0) + 1;
+            return DefWindowProcW(h, m, w, l);
+        };
+        wc.lpszClassName = u"Echo";
+        RegisterClassW(&wc);
+        theirs = CreateWindowExW(0, u"Echo", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr);
+        MSG msg;
+        while (!done) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            std::this_thread::yield();
+        }
+        DestroyWindow(theirs);
+    });
+    while (theirs == nullptr) std::this_thread::yield();
+    answers[WM_USER + 2] = [](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        return static_cast<LRESULT>(w * 10);
+    };
+    EXPECT_EQ(SendMessageW(theirs, WM_USER, reinterpret_cast<WPARAM>(hwnd), 0), 51);
+    done = true;
+    other.join();
+    UnregisterClassW(u"Echo", nullptr);
+    Clock::UseVirtual(Clock::Now());
+}
+
+}  // namespace
+}  // namespace lumeno::win32::testing

@@ -165,6 +165,20 @@ TEST_F(ModalTest, AMenuBarTakesRoomFromTheClientAreaAndIsDestroyedWithTheWindow)
     SetMenu(framed, bar);
     DestroyWindow(framed);
     EXPECT_FALSE(IsMenu(bar));
+
+    ResourceTable::Instance().AddMenu(128, {{u"File", 0, MF_POPUP, {{u"Exit", 57665, 0, {}}}}});
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"WithClassMenu";
+    wc.lpszMenuName = MAKEINTRESOURCEW(128);
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND withClassMenu = CreateWindowExW(0, u"WithClassMenu", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                         nullptr, nullptr, nullptr);
+    HMENU classMenu = GetMenu(withClassMenu);
+    ASSERT_NE(classMenu, nullptr);
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(classMenu, 0), 0), 57665u);
+    DestroyWindow(withClassMenu);
+    UnregisterClassW(u"WithClassMenu", nullptr);
 }
 
 class TrayTest : public ModalTest {
@@ -249,6 +263,39 @@ TEST_F(TrayTest, RightClickOpensAMenuWhoseChoiceReachesTheOwner) {
     desktop.ChooseMenuItem(32781, 500);
     desktop.AdvanceBy(1000);
     EXPECT_EQ(commands, (std::vector<WPARAM>{32781}));
+}
+
+}  // namespace
+}  // namespace lumeno::win32::testing
+
+namespace lumeno::win32::testing {
+namespace {
+
+TEST_F(TrayTest, ExitThroughTheTrayMenuAsksAndClosesOnYes) {
+    NOTIFYICONDATAW d = Data(NIF_MESSAGE);
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
+    answers[33170] = [](HWND h, UINT, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (l != WM_RBUTTONUP) return 1;
+        HMENU m = CreatePopupMenu();
+        AppendMenuW(m, MF_STRING, 32773, u"종료");
+        TrackPopupMenu(m, TPM_RIGHTBUTTON, 0, 0, 0, h, nullptr);
+        DestroyMenu(m);
+        return 1;
+    };
+    answers[WM_COMMAND] = [](HWND h, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (LOWORD(w) == 32773 &&
+            MessageBoxW(h, u"루메노넷 을 종료하시겠습니까?", u"루메노넷", MB_YESNO) == IDYES) {
+            PostMessageW(h, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    };
+    SetTimer(hwnd, 50002, 10000, nullptr);
+    desktop.ClickTrayIcon(hwnd, 0, MouseButton::Right);
+    desktop.ChooseMenuItem(32773, 2000);
+    desktop.AnswerMessageBox(IDYES, 35000);  // due at 36000, after ticks at 11000, 21000, 31000
+    desktop.AdvanceBy(40000);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(ticks.size(), 3u);  // the watchdog kept ticking while the box waited
 }
 
 }  // namespace

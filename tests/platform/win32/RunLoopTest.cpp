@@ -1,11 +1,11 @@
-#include "win32/RunLoop.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "win32/RunLoop.h"
 
 using lumeno::win32::Clock;
 using lumeno::win32::FdEvents;

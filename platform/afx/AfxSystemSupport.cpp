@@ -1,0 +1,40 @@
+#include "afx/AfxSystemSupport.h"
+
+namespace {
+
+struct State {
+    bool oleAvailable = true;
+    bool socketsAvailable = true;
+    bool oleInitialized = false;
+    bool socketsInitialized = false;
+    bool controlContainer = false;
+};
+
+State state;
+
+}  // namespace
+
+BOOL AfxOleInit() {
+    state.oleInitialized = state.oleAvailable;
+    return state.oleInitialized ? TRUE : FALSE;
+}
+
+void AfxOleTerm(BOOL) { state.oleInitialized = false; }
+
+BOOL AfxSocketInit() {
+    state.socketsInitialized = state.socketsAvailable;
+    return state.socketsInitialized ? TRUE : FALSE;
+}
+
+void AfxEnableControlContainer() { state.controlContainer = true; }
+
+namespace lumeno::afx {
+
+void SystemSupport::SetOleAvailable(bool available) { state.oleAvailable = available; }
+void SystemSupport::SetSocketsAvailable(bool available) { state.socketsAvailable = available; }
+bool SystemSupport::IsOleInitialized() { return state.oleInitialized; }
+bool SystemSupport::AreSocketsInitialized() { return state.socketsInitialized; }
+bool SystemSupport::IsControlContainerEnabled() { return state.controlContainer; }
+void SystemSupport::Reset() { state = State{}; }
+
+}  // namespace lumeno::afx

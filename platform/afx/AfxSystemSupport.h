@@ -1,0 +1,37 @@
+// The class library's start-up calls for system services the program asks for but this
+// platform does not need: OLE/COM, Windows Sockets and the control container. They keep
+// only their state; the real work is done where each service lives (the socket layer
+// starts without them). SystemSupport lets tests make the initialisations fail, as they
+// can on Windows, to reach the program's failure paths.
+//
+// Thread: the UI thread.
+#pragma once
+
+#include "win32/WinTypes.h"
+
+// Initialises OLE for the application; FALSE when the system has no usable OLE.
+BOOL AfxOleInit();
+// Ends what AfxOleInit began (nothing after a failed or missing AfxOleInit).
+void AfxOleTerm(BOOL bJustRevoke = FALSE);
+// Initialises Windows Sockets (version 1.1) for the application; FALSE on failure.
+BOOL AfxSocketInit();
+// Lets the program's windows contain controls.
+void AfxEnableControlContainer();
+
+namespace lumeno::afx {
+
+class SystemSupport {
+public:
+    // What the next initialisations report (both available by default).
+    static void SetOleAvailable(bool available);
+    static void SetSocketsAvailable(bool available);
+
+    static bool IsOleInitialized();
+    static bool AreSocketsInitialized();
+    static bool IsControlContainerEnabled();
+
+    // Back to the start state: everything available, nothing initialised.
+    static void Reset();
+};
+
+}  // namespace lumeno::afx

@@ -1,0 +1,13 @@
+// The program's entry into the class library: the executable's main() calls AfxWinMain,
+// which runs the application object (CWinApp):
+//   the instance handles, command line and application name are set;
+//   InitInstance(); on FALSE, ExitInstance() and its result ends the program;
+//   otherwise Run(), which ends with ExitInstance() once the message loop takes WM_QUIT.
+// The result is the program's exit code; −1 when there is no application object.
+//
+// Thread: the UI thread, once per process.
+#pragma once
+
+#include "win32/Windows.h"
+
+int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow);
