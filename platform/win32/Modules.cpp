@@ -10,6 +10,7 @@
 
 namespace {
 
+const HMODULE kExecutable = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x00400000));
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x75D00000));
 int user32Loads = 0;
 
@@ -23,6 +24,14 @@ bool IsUser32(LPCWSTR name) {
 }
 
 }  // namespace
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+    if (moduleName != nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return kExecutable;
+}
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
     lumeno::win32::UserLock lock;
