@@ -48,8 +48,6 @@ public:
     // Shows a message box with the application name as caption, owned by the main window.
     virtual int DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
-    CWnd* GetMainWnd() const { return m_pMainWnd; }
-
     // Moves the profile to the registry under HKEY_CURRENT_USER\Software\<lpszRegistryKey>.
     void SetRegistryKey(LPCWSTR lpszRegistryKey);
     UINT GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault);

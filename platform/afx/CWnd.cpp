@@ -180,8 +180,6 @@ const MessageMap& CWnd::ClassMessageMap() {
 
 const MessageMap& CWnd::GetMessageMap() const { return ClassMessageMap(); }
 
-const MSG* CWnd::GetCurrentMessage() { return WindowAttachment::Current(); }
-
 LRESULT CWnd::Default() {
     const MSG* current = WindowAttachment::Current();
     if (current->hwnd == nullptr || current->hwnd != m_hWnd) return 0;

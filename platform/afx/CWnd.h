@@ -7,7 +7,8 @@
 // DefWindowProc then calls that procedure. The object stays attached until WM_NCDESTROY,
 // whose handling (OnNcDestroy) detaches it and then calls PostNcDestroy — the last call
 // the object gets for its window. Objects that own themselves (top-level popups) delete
-// themselves there; the default does nothing.
+// themselves there; the default does nothing. A class that maps WM_NCDESTROY itself must
+// end its handler with its base's OnNcDestroy.
 //
 // Dispatch of one message (AfxWndProc → WindowProc): OnWndMsg offers WM_COMMAND to
 // OnCommand (command routing through OnCmdMsg) and every other message to the message map
@@ -41,6 +42,7 @@ public:
     HWND m_hWnd = nullptr;
 
     // The window; for a temporary or detached object the handle it stands for, or null.
+    // Not callable through a null pointer, which C++ leaves undefined.
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
@@ -86,9 +88,6 @@ public:
 
     static const MessageMap& ClassMessageMap();
     const MessageMap& GetMessageMap() const override;
-
-    // The message the calling thread's innermost window procedure is handling.
-    static const MSG* GetCurrentMessage();
 
     // Wrappers of the Win32 calls of the same name on this window.
     BOOL ShowWindow(int nCmdShow);
@@ -160,7 +159,6 @@ protected:
 
 private:
     explicit CWnd(HWND insertAfter);
-    friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend class WindowAttachment;
 
     // The window procedure the window had before it was subclassed, or null.
