@@ -19,8 +19,7 @@ std::vector<char> ToAnsi(const std::u16string& text) {
         WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::vector<char> ansi(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
     if (bytes > 0) {
-        WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), bytes, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), bytes, nullptr, nullptr);
     }
     return ansi;
 }

@@ -64,13 +64,16 @@ BOOL CVamoroApp::PumpMessage() {
     return result;
 }
 
-BOOL CVamoroApp::ParseCommandLine() { return FillCommandPacket(GetCommandLineW(), m_commandPacket); }
+BOOL CVamoroApp::ParseCommandLine() {
+    return FillCommandPacket(GetCommandLineW(), m_commandPacket);
+}
 
 int CVamoroApp::GetWindowsMajorVersion() {
     if (m_windowsMajorVersion < 0) {
         OSVERSIONINFOW version{};
         version.dwOSVersionInfoSize = sizeof version;
-        if (GetVersionExW(&version)) m_windowsMajorVersion = static_cast<int>(version.dwMajorVersion);
+        if (GetVersionExW(&version))
+            m_windowsMajorVersion = static_cast<int>(version.dwMajorVersion);
     }
     return m_windowsMajorVersion;
 }
@@ -102,8 +105,7 @@ bool CVamoroApp::CreateMainWindow() {
     CMainFrame* frame = new CMainFrame;
     m_pMainWnd = frame;
     // On failure the frame has deleted itself, and with it the main window.
-    if (!frame->LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr,
-                          nullptr)) {
+    if (!frame->LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
         return false;
     }
     frame->ShowWindow(SW_HIDE);

@@ -21,7 +21,7 @@ public:
 
     // What second starts of the program asked for, in arrival order.
     struct Requests {
-        int showMain = 0;                   // UWM_SHOW_MAIN messages
+        int showMain = 0;                     // UWM_SHOW_MAIN messages
         std::vector<std::u16string> packets;  // command packets' texts
     };
 
@@ -31,8 +31,7 @@ public:
     const Requests& ReceivedRequests() const { return m_requests; }
 
     // Offers every command to the view first, then to the frame.
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra,
-                  AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // A 100 by 100 tool window, topmost, centred on the desktop, named "LumenoNet", of class
     // "LumenoNetClass" with the program's icon (see the class preparation in CFrameWnd.h).
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -10,9 +10,9 @@ BOOL CChildView::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CWnd::PreCreateWindow(cs)) return FALSE;
     cs.dwExStyle |= WS_EX_CLIENTEDGE;
     cs.style &= ~static_cast<LONG>(WS_BORDER);
-    cs.lpszClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
-                                       ::LoadCursorW(nullptr, IDC_ARROW),
-                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr);
+    cs.lpszClass =
+        AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
+                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr);
     return TRUE;
 }
 
@@ -48,9 +48,9 @@ void CChildView::OnSize(UINT nType, int cx, int cy) {
         RECT client{};
         GetClientRect(&client);
         HDWP positions = ::BeginDeferWindowPos(1);
-        positions = ::DeferWindowPos(positions, browserWindow, nullptr, client.left, client.top,
-                                     client.right - client.left, client.bottom - client.top,
-                                     SWP_NOZORDER);
+        positions =
+            ::DeferWindowPos(positions, browserWindow, nullptr, client.left, client.top,
+                             client.right - client.left, client.bottom - client.top, SWP_NOZORDER);
         ::EndDeferWindowPos(positions);
     }
     CWnd::OnSize(nType, cx, cy);

@@ -51,7 +51,8 @@ protected:
     std::unique_ptr<ChildProcess> Start(const std::string& name) {
         const fs::path copy = temp() / name;
         if (!fs::exists(copy)) fs::copy_file(lumeno::win32::testing::KernelHelperPath(), copy);
-        auto child = std::make_unique<ChildProcess>(copy.string(), std::vector<std::string>{"sleep"});
+        auto child =
+            std::make_unique<ChildProcess>(copy.string(), std::vector<std::string>{"sleep"});
         EXPECT_EQ(child->ReadLine(), "ready");
         return child;
     }

@@ -1,7 +1,6 @@
 // The application object outside start-up: its construction settings, the cached Windows
 // version, and the per-user profile it keeps under the registry key "Lumeno".
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -67,9 +66,9 @@ TEST_F(CVamoroAppTest, ProfileValuesRoundTripAndSurviveARestart) {
 
     // Where the values live: the user's hive, under the application's name.
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Lumeno\\루메노넷\\CHAT", 0, KEY_READ,
-                            &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Lumeno\\루메노넷\\CHAT", 0, KEY_READ, &key),
+        ERROR_SUCCESS);
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof value;

@@ -37,8 +37,8 @@ protected:
         hostClass.lpfnWndProc = &DefWindowProcW;
         hostClass.lpszClassName = u"V8HandlerTestHost";
         RegisterClassW(&hostClass);
-        host = CreateWindowExW(0, hostClass.lpszClassName, u"", WS_OVERLAPPEDWINDOW, 0, 0, 800,
-                               600, nullptr, nullptr, nullptr, nullptr);
+        host = CreateWindowExW(0, hostClass.lpszClassName, u"", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                               nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(host);
     }
     void TearDown() override {
@@ -78,8 +78,7 @@ TEST_F(CMyV8HandlerTest, SendsThePacketTextAndTheOtherArgumentsToTheProgram) {
         JsPacket({ScriptValue::String(u"<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"),
                   ScriptValue::Function()}),
         JsPacket({ScriptValue::String(u"<PKT>100%</PKT>")}),
-        JsPacket({ScriptValue::String(u"a"), ScriptValue::String(u"b"),
-                  ScriptValue::String(u"c")}),
+        JsPacket({ScriptValue::String(u"a"), ScriptValue::String(u"b"), ScriptValue::String(u"c")}),
     });
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].name, "jsPacket");

@@ -21,7 +21,6 @@ namespace {
 
 using lumeno::win32::DesktopControl;
 
-
 class CMainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -20,7 +20,6 @@ inline void PrintTo(const RECT& r, std::ostream* os) {
 
 namespace {
 
-
 // A browser as the view sees one: its host names the browser's window.
 class FakeBrowser : public CefBrowser, public CefBrowserHost, public CefRefCounted {
 public:
@@ -53,10 +52,10 @@ class CChildViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         lumeno::win32::Clock::UseVirtual();
-        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"parent", WS_POPUP | WS_VISIBLE,
-                                    0, 0, 400, 300, nullptr, nullptr));
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"parent", WS_POPUP | WS_VISIBLE, 0,
+                                    0, 400, 300, nullptr, nullptr));
         ASSERT_TRUE(view->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, RECT{0, 0, 0, 0}, &parent,
-                                AFX_IDW_PANE_FIRST));
+                                 AFX_IDW_PANE_FIRST));
     }
     void TearDown() override {
         view.reset();

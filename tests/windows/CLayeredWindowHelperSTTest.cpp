@@ -22,8 +22,8 @@ protected:
     }
 
     HWND Make(DWORD exStyle) {
-        return CreateWindowExW(exStyle, u"OpacityTestWindow", u"", WS_POPUP | WS_VISIBLE, 0, 0,
-                               100, 100, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowExW(exStyle, u"OpacityTestWindow", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100,
+                               100, nullptr, nullptr, nullptr, nullptr);
     }
     BYTE Alpha(HWND h) const { return desktop.Info(h)->alpha; }
 
