@@ -1,76 +1,24 @@
-// Start-up of the program itself (Lumeno.exe), run as a real process from an installation
-// folder of the test's own, on the test's own desktop session and prefix, with the scripted
-// engine. Every wait is bounded; only processes the test started are ended.
+// Start-up of the program itself, run as a real process from installation folders of the
+// test's own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "platform/win32/ChildProcess.h"
-#include "platform/win32/KernelFixture.h"
-#include "win32/Windows.h"
+#include "ProgramFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using lumeno::win32::testing::ChildProcess;
 
-class StartupTest : public lumeno::win32::testing::KernelFixture {
+class StartupTest : public lumeno::app::testing::ProgramFixture {
 protected:
-    void SetUp() override {
-        KernelFixture::SetUp();
-        setenv("LUMENO_CEF_BACKEND", "scripted", 1);
-    }
-    void TearDown() override {
-        unsetenv("LUMENO_CEF_BACKEND");
-        KernelFixture::TearDown();
-    }
-
-    // The program copied into `folder` of the test's folder as `file`, with a configuration
-    // file of `ini` beside it unless none is given.
-    fs::path Install(const std::string& folder, std::optional<std::string> ini = std::nullopt,
-                     const std::string& file = "Lumeno.exe") {
-        const fs::path dir = temp() / folder;
-        fs::create_directories(dir);
-        fs::copy_file(LUMENO_PROGRAM, dir / file);
-        if (ini) WriteBytes(dir / "zintra.ini", *ini);
-        return dir / file;
-    }
-
-    static std::unique_ptr<ChildProcess> Start(const fs::path& program,
-                                               std::vector<std::string> arguments = {}) {
-        return std::make_unique<ChildProcess>(program.string(), arguments);
-    }
-
-    // Whether some process holds the named mutex of the test's desktop session.
-    static bool MutexHeld(const std::u16string& name) {
-        HANDLE probe = CreateMutexW(nullptr, FALSE, name.c_str());
-        const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-        if (probe != nullptr) CloseHandle(probe);
-        return existed;
-    }
-
-    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-
     // Waits until the program in `folder` has passed its single-instance test: it has made
-    // its configuration file (the step before) and a moment has passed. Probing the mutex
-    // before that could make the program itself see a second instance.
+    // its configuration file (the step before) and a moment has passed, so that probing the
+    // mutex cannot make it see a second instance.
     bool WaitUntilRunning(const fs::path& program) {
         if (!WaitUntil([&] { return fs::exists(program.parent_path() / "zintra.ini"); }, 10s)) {
             return false;
@@ -78,12 +26,6 @@ protected:
         std::this_thread::sleep_for(500ms);
         return true;
     }
-
-    static bool ExitedWith(ChildProcess& process, int code) {
-        const std::optional<int> status = process.Wait(10s);
-        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
-    }
-    static bool StillRuns(ChildProcess& process) { return !process.Wait(0ms).has_value(); }
 };
 
 TEST_F(StartupTest, FirstRunMakesAnEmptyConfigurationFileAndHoldsTheMutex) {
