@@ -47,3 +47,4 @@
 #include "win32/Threads.h"
 #include "win32/CreateStructNames.h"
 #include "win32/RestartManager.h"
+
