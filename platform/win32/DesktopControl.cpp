@@ -1,5 +1,6 @@
 #include "win32/DesktopControl.h"
 
+#include "win32/DesktopLink.h"
 #include "win32/GdiObjects.h"
 #include "win32/InputRouter.h"
 #include "win32/LayeredWindows.h"
@@ -40,6 +41,7 @@ WindowInfo Describe(const Window* w) {
     info.parent = w->IsChild() ? w->parent->handle : nullptr;
     info.owner = w->owner != nullptr ? w->owner->handle : nullptr;
     info.updatePending = w->updatePending;
+    info.raisedAt = w->raisedAt;
     return info;
 }
 
@@ -304,6 +306,7 @@ void DesktopControl::Reset() {
     d.layeredWindowsExported = true;
     quitCode_.reset();
     lastQueuedCursor_.reset();
+    DesktopLink::Instance().Leave();
 }
 
 }  // namespace lumeno::win32

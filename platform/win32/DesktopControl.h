@@ -51,6 +51,9 @@ struct WindowInfo {
     HWND parent = nullptr;
     HWND owner = nullptr;
     bool updatePending = false;
+    // When the top-level window last came to the front of its band, on the system-wide
+    // monotonic clock (ns): orders windows of different processes.
+    std::int64_t raisedAt = 0;
 };
 
 enum class MouseButton { Left, Right };
@@ -117,7 +120,7 @@ public:
     bool AdvanceBy(TimeMs ms);
     std::optional<int> QuitCode() const { return quitCode_; }
     // Destroys every window of this thread and forgets recordings, tray icons, queued input
-    // and answers: a fresh desktop for the next test.
+    // and answers, and leaves the desktop session: a fresh desktop for the next test.
     void Reset();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "win32/Clock.h"
 #include "win32/Desktop.h"
+#include "win32/DesktopLink.h"
 #include "win32/ThreadQueue.h"
 #include "win32/UserErrors.h"
 #include "win32/UserLock.h"
@@ -26,6 +27,8 @@ LRESULT SendToOwnThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = WindowTable::Instance().Find(hwnd);
     if (w == nullptr) {
+        DesktopLink& link = DesktopLink::Instance();
+        if (link.IsForeign(hwnd)) return link.Send(hwnd, message, wParam, lParam);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -52,6 +55,8 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     } else {
         Window* w = WindowTable::Instance().Find(hwnd);
         if (w == nullptr) {
+            DesktopLink& link = DesktopLink::Instance();
+            if (link.IsForeign(hwnd)) return link.Post(hwnd, message, wParam, lParam);
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }

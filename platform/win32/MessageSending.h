@@ -12,7 +12,8 @@ struct Window;
 
 // Calls the window's current procedure on this thread.
 LRESULT SendToOwnThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// SendMessageW: a direct call on the owning thread, a wait for the owner otherwise.
+// SendMessageW: a direct call on the owning thread, a wait for the owner otherwise (on
+// another process's window: DesktopLink).
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls `proc` with the lock released.
 LRESULT CallProcedure(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

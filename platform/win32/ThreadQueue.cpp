@@ -21,7 +21,7 @@ ThreadQueue::~ThreadQueue() {
     WindowTree::ForgetWindowsOf(this);
     for (SentMessage* sent : incoming) {
         sent->done = true;
-        sent->sender->loop.Wake();
+        Finish(*sent);
     }
     if (wakeTask_ != 0) loop.CancelTask(wakeTask_);
 }
@@ -42,7 +42,16 @@ void ThreadQueue::RunIncomingSends() {
         incoming.pop_front();
         sent->result = SendToOwnThread(sent->hwnd, sent->message, sent->wParam, sent->lParam);
         sent->done = true;
-        sent->sender->loop.Wake();
+        Finish(*sent);
+    }
+}
+
+void ThreadQueue::Finish(SentMessage& sent) {
+    if (sent.finished) {
+        auto finished = std::move(sent.finished);  // it may free `sent`
+        finished(sent);
+    } else {
+        sent.sender->loop.Wake();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -26,6 +27,9 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     class ThreadQueue* sender = nullptr;
+    // Set instead of `sender` for a message from another process: called once it is done
+    // (or dropped with its queue), under the UserLock; it may free the message.
+    std::function<void(SentMessage&)> finished = nullptr;
 };
 
 class ThreadQueue {
@@ -59,6 +63,7 @@ public:
 
 private:
     ThreadQueue();
+    static void Finish(SentMessage& sent);
     static std::uint32_t HandleValue32(HWND h) {
         return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h));
     }

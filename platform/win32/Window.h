@@ -9,6 +9,7 @@
 // Thread: guarded by the UserLock; mutated only by the owning thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,7 @@ struct Window {
     bool erasePending = false;
     bool framePending = false;
 
+    std::int64_t raisedAt = 0;  // top-level: last came to the front of its band (DesktopControl)
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include "win32/Activation.h"
 #include "win32/Desktop.h"
+#include "win32/DesktopLink.h"
 #include "win32/MenuTable.h"
 #include "win32/Menus.h"
 #include "win32/MessageSending.h"
@@ -199,6 +200,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     const bool visible = (style & WS_VISIBLE) != 0;
     w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     w->exStyle = exStyle;
+    DesktopLink::Instance().EnsureJoined();  // handles carry the process's desktop slot
     const HWND hwnd = WindowTable::Instance().Add(w, WindowTable::Instance().ProcessSlot());
     w->handle = hwnd;
     WindowTree::LinkAtTop(w);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/DesktopLink.h"
 #include "win32/UserErrors.h"
 #include "win32/UserLock.h"
 #include "win32/WinError.h"
@@ -43,7 +44,9 @@ bool ClassMatches(const Window* w, LPCWSTR className) {
 
 BOOL IsWindow(HWND hWnd) {
     UserLock lock;
-    return WindowTable::Instance().Find(hWnd) != nullptr ? TRUE : FALSE;
+    if (WindowTable::Instance().Find(hWnd) != nullptr) return TRUE;
+    DesktopLink& link = DesktopLink::Instance();
+    return link.IsForeign(hWnd) && link.IsWindow(hWnd) ? TRUE : FALSE;
 }
 
 BOOL IsChild(HWND parent, HWND hWnd) {
@@ -98,14 +101,19 @@ HWND GetTopWindow(HWND hWnd) {
     return GetWindow(hWnd != nullptr ? hWnd : GetDesktopWindow(), GW_CHILD);
 }
 
-HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-    UserLock lock;
+HWND lumeno::win32::FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
     for (Window* w : WindowTree::DesktopWindow()->children) {
         if (!ClassMatches(w, className)) continue;
         if (windowName != nullptr && w->text != windowName) continue;
         return w->handle;
     }
     return nullptr;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    UserLock lock;
+    if (HWND local = FindLocalWindow(className, windowName)) return local;
+    return DesktopLink::Instance().FindElsewhere(className, windowName);
 }
 
 HWND GetDlgItem(HWND parent, int id) {

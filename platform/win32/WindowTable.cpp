@@ -3,18 +3,21 @@
 #include "win32/Window.h"
 
 namespace lumeno::win32 {
-namespace {
-constexpr std::uint32_t kFirstSerial = 0x010010;
-constexpr std::uint32_t kSerialMask = 0xFFFFFF;
-}  // namespace
 
 WindowTable& WindowTable::Instance() {
     static WindowTable* table = new WindowTable;  // outlives every thread's windows
     return *table;
 }
 
-void WindowTable::SetProcessSlot(unsigned slot) {
-    if (slot >= 1 && slot <= 255) processSlot_ = slot;
+void WindowTable::SetProcessSlot(unsigned slot) { SetProcessSlot(slot, kFirstSerial, nullptr); }
+
+void WindowTable::SetProcessSlot(unsigned slot, std::uint32_t firstSerial,
+                                 std::function<void(std::uint32_t)> onSerial) {
+    if (slot < 1 || slot > 255) return;
+    processSlot_ = slot;
+    onSerial_ = std::move(onSerial);
+    std::uint32_t& serial = nextSerial_[slot];
+    if (serial < firstSerial) serial = firstSerial;  // never back over this process's own
 }
 
 HWND WindowTable::Add(Window* window, unsigned slot) {
@@ -22,6 +25,7 @@ HWND WindowTable::Add(Window* window, unsigned slot) {
     std::uint32_t value;
     do {
         if (serial < kFirstSerial || serial > kSerialMask) serial = kFirstSerial;
+        if (onSerial_ && slot == processSlot_) onSerial_(serial);
         value = (slot << kSlotShift) | serial;
         serial += 0x10;  // low nibble left clear, like the handles Windows hands out
     } while (windows_.count(value) != 0);

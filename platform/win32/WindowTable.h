@@ -5,12 +5,15 @@
 // desktop's own windows (the desktop window, the taskbar) have slot 0. A process takes
 // slot 1 until the cross-process layer assigns it another when it joins a desktop; handles
 // are not reused within a process while the serial space lasts, so a stale handle stays
-// invalid (IsWindow) for a long time.
+// invalid (IsWindow) for a long time. The cross-process layer also says where the serials
+// of its slot start and is told of each one before it is handed out, so that the slot's
+// later holders do not reuse them either.
 //
 // Thread: guarded by the UserLock.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "win32/WinTypes.h"
@@ -26,10 +29,16 @@ public:
     static constexpr unsigned kDesktopSlot = 0;
     static constexpr unsigned kDefaultProcessSlot = 1;
     static constexpr unsigned kSlotShift = 24;
+    static constexpr std::uint32_t kFirstSerial = 0x010010;
+    static constexpr std::uint32_t kSerialMask = 0xFFFFFF;
 
     // The slot that new windows of this process get (1..255).
     unsigned ProcessSlot() const { return processSlot_; }
     void SetProcessSlot(unsigned slot);
+    // Joining a desktop: the slot, the serial its handles start from at least, and the
+    // hook told of each serial of that slot before a handle gets it (null: none).
+    void SetProcessSlot(unsigned slot, std::uint32_t firstSerial,
+                        std::function<void(std::uint32_t)> onSerial);
 
     // Gives the window a fresh handle in `slot` and makes it findable.
     HWND Add(Window* window, unsigned slot);
@@ -44,6 +53,7 @@ public:
 private:
     WindowTable() = default;
     unsigned processSlot_ = kDefaultProcessSlot;
+    std::function<void(std::uint32_t)> onSerial_;
     std::uint32_t nextSerial_[256] = {};
     std::unordered_map<std::uint32_t, Window*> windows_;
 };

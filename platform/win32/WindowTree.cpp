@@ -1,6 +1,7 @@
 #include "win32/WindowTree.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "win32/Desktop.h"
 #include "win32/GdiObjects.h"
@@ -29,6 +30,11 @@ void InsertInBand(Window* window, std::size_t wanted) {
     if (window->IsTopLevel()) {
         const std::size_t band = TopmostCount(siblings);
         wanted = IsTopmost(window) ? std::min(wanted, band) : std::max(wanted, band);
+        if (wanted == (IsTopmost(window) ? 0 : band)) {
+            window->raisedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+        }
     }
     siblings.insert(
         siblings.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, siblings.size())), window);

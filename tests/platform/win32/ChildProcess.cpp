@@ -71,7 +71,7 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd ready{output_, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+        if (left.count() < 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
             return std::nullopt;
         char block[256];
         const ssize_t got = read(output_, block, sizeof block);

@@ -25,7 +25,8 @@ public:
     pid_t pid() const { return pid_; }
     void Write(const std::string& bytes);
     void CloseInput();
-    // One line of output without its line end; nullopt at the end of output or timeout.
+    // One line of output without its line end; nullopt at the end of output or timeout
+    // (a timeout of 0 takes only what is there already).
     std::optional<std::string> ReadLine(
         std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The raw wait status; nullopt when the process did not end in time.

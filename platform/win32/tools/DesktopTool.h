@@ -1,0 +1,51 @@
+// lumeno-desktop: the desktop control tool. It speaks to every process of a desktop session
+// (the folder of DesktopFolders::Session(): LUMENO_SESSION_DIR, …) as xwininfo and xdotool
+// do for X, through the processes' window sockets and their DesktopControl:
+//
+//   list                          every window of every process, front first (DesktopView),
+//                                 then the tray icons, open menus and open message boxes
+//   click X Y [left|right]        a click at a screen point, in the process whose window is
+//                                 in front there
+//   click HWND [X Y] [left|right] a click in a window (X Y from its top-left corner; its
+//                                 centre when left out), in the window's process
+//   drag X1 Y1 X2 Y2              a left-button drag, in the process in front at X1 Y1
+//   tray-click [left|right|double] [HWND ID]
+//                                 a click on a tray icon (the first one when not named)
+//   menu-choose ID|TEXT           chooses an item of the open popup menu
+//   msgbox-answer IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER
+//                                 answers the open message box
+//
+// Handles are printed and read in hexadecimal ("%x", "0x" optional). Exit status: 0 done,
+// 1 the desktop could not do it (nothing there, no answer), 2 a usage error.
+//
+// Thread: a command-line program's one thread.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace lumeno::win32 {
+
+class DesktopTool {
+public:
+    DesktopTool(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    int Run(const std::vector<std::string>& arguments);
+
+private:
+    int List();
+    int Click(std::vector<std::string> arguments);
+    int Drag(const std::vector<std::string>& arguments);
+    int TrayClick(const std::vector<std::string>& arguments);
+    int ChooseMenu(const std::vector<std::string>& arguments);
+    int AnswerBox(const std::vector<std::string>& arguments);
+    int Usage();
+    int Fail(const std::string& why);
+    bool LoadDesktop();
+
+    std::ostream& out_;
+    std::ostream& err_;
+    std::string folder_;
+};
+
+}  // namespace lumeno::win32
