@@ -20,6 +20,8 @@ void WindowTable::SetProcessSlot(unsigned slot, std::uint32_t firstSerial,
     if (serial < firstSerial) serial = firstSerial;  // never back over this process's own
 }
 
+unsigned WindowTable::SlotOf(HWND handle) { return HandleValue(handle) >> kSlotShift; }
+
 HWND WindowTable::Add(Window* window, unsigned slot) {
     std::uint32_t& serial = nextSerial_[slot & 0xFF];
     std::uint32_t value;

@@ -39,6 +39,7 @@ public:
     // hook told of each serial of that slot before a handle gets it (null: none).
     void SetProcessSlot(unsigned slot, std::uint32_t firstSerial,
                         std::function<void(std::uint32_t)> onSerial);
+    static unsigned SlotOf(HWND handle);
 
     // Gives the window a fresh handle in `slot` and makes it findable.
     HWND Add(Window* window, unsigned slot);
