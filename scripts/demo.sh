@@ -40,8 +40,8 @@ lumeno=$!
 trap 'kill "$lumeno" 2>/dev/null || true; wait "$lumeno" 2>/dev/null || true' EXIT
 echo "Lumeno.exe runs as process $lumeno (session $demo/session)."
 
-tool=$(find "$build" -name lumeno-desktop -type f -perm -u+x | head -n 1)
-if [ -z "$tool" ]; then
+tool="$build/bin/lumeno-desktop"
+if [ ! -x "$tool" ]; then
   echo "lumeno-desktop is not built here yet: no window listing."
 else
   # The controller window appears once start-up is through (bounded wait).

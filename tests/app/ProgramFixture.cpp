@@ -14,13 +14,13 @@ using namespace std::chrono_literals;
 using win32::testing::ChildProcess;
 
 void ProgramFixture::SetUp() {
-    KernelFixture::SetUp();
+    DesktopFixture::SetUp();
     setenv("LUMENO_CEF_BACKEND", "scripted", 1);
 }
 
 void ProgramFixture::TearDown() {
     unsetenv("LUMENO_CEF_BACKEND");
-    KernelFixture::TearDown();
+    DesktopFixture::TearDown();
 }
 
 fs::path ProgramFixture::Install(const std::string& folder, std::optional<std::string> ini,

@@ -1,7 +1,8 @@
 // Tests of the program itself (Lumeno.exe) as a real process: each test gets its own
-// temporary folder, desktop session and prefix (KernelFixture), installation folders in it,
-// and the scripted engine. Every wait is bounded; only processes the test started are
-// ended.
+// temporary folder, desktop session and prefix, installation folders in it, and the
+// scripted engine; this process is on the same desktop (DesktopFixture), so it sees the
+// program's windows and runs the desktop control tool against it. Every wait is bounded;
+// only processes the test started are ended.
 #pragma once
 
 #include <chrono>
@@ -13,11 +14,11 @@
 #include <vector>
 
 #include "platform/win32/ChildProcess.h"
-#include "platform/win32/KernelFixture.h"
+#include "platform/win32/DesktopFixture.h"
 
 namespace lumeno::app::testing {
 
-class ProgramFixture : public win32::testing::KernelFixture {
+class ProgramFixture : public win32::testing::DesktopFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
