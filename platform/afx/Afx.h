@@ -8,6 +8,8 @@
 #include "afx/AfxWinMain.h"
 #include "afx/CCmdTarget.h"
 #include "afx/CFrameWnd.h"
+#include "afx/CMFCVisualManager.h"
+#include "afx/CMFCVisualManagerWindows7.h"
 #include "afx/CWinApp.h"
 #include "afx/CWnd.h"
 #include "afx/MessageHandlers.h"

@@ -1,5 +1,9 @@
 #include "afx/AfxSystemSupport.h"
 
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
 namespace {
 
 struct State {
@@ -10,7 +14,23 @@ struct State {
     bool controlContainer = false;
 };
 
-State state;
+bool NamedInEnvironment(const std::string& service) {
+    const char* named = std::getenv(lumeno::afx::SystemSupport::kWithoutVariable);
+    std::istringstream list(named != nullptr ? named : "");
+    for (std::string item; std::getline(list, item, ',');) {
+        if (item == service) return true;
+    }
+    return false;
+}
+
+State StartState() {
+    State start;
+    start.oleAvailable = !NamedInEnvironment("ole");
+    start.socketsAvailable = !NamedInEnvironment("sockets");
+    return start;
+}
+
+State state = StartState();
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // platform does not need: OLE/COM, Windows Sockets and the control container. They keep
 // only their state; the real work is done where each service lives (the socket layer
 // starts without them). SystemSupport lets tests make the initialisations fail, as they
-// can on Windows, to reach the program's failure paths.
+// can on Windows, to reach the program's failure paths; a process started with
+// LUMENO_DESKTOP_WITHOUT naming "ole" and/or "sockets" (comma-separated) runs on a
+// desktop without them from its start.
 //
 // Thread: the UI thread.
 #pragma once
@@ -29,6 +31,9 @@ public:
     static bool IsOleInitialized();
     static bool AreSocketsInitialized();
     static bool IsControlContainerEnabled();
+
+    // The environment variable naming the services the process's desktop lacks.
+    static constexpr const char* kWithoutVariable = "LUMENO_DESKTOP_WITHOUT";
 
     // Back to the start state: everything available, nothing initialised.
     static void Reset();

@@ -37,6 +37,9 @@ public:
     DWORD majorVersion = 10;
     DWORD minorVersion = 0;
     DWORD buildNumber = 19045;
+    // Whether the window library exports SetLayeredWindowAttributes; systems before
+    // Windows 2000 do not.
+    bool layeredWindowsExported = true;
 
     POINT cursor{0, 0};
     bool leftDown = false;

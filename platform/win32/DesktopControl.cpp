@@ -70,6 +70,11 @@ void DesktopControl::SetVersion(DWORD major, DWORD minor) {
     Desktop::Instance().minorVersion = minor;
 }
 
+void DesktopControl::SetLayeredWindowsExported(bool exported) {
+    UserLock lock;
+    Desktop::Instance().layeredWindowsExported = exported;
+}
+
 void DesktopControl::SetProcessSlot(unsigned slot) {
     UserLock lock;
     WindowTable::Instance().SetProcessSlot(slot);
@@ -298,6 +303,7 @@ void DesktopControl::Reset() {
     d.leftDown = d.rightDown = false;
     d.cursorShape = nullptr;
     d.elevationAccepted = true;
+    d.layeredWindowsExported = true;
     quitCode_.reset();
     lastQueuedCursor_.reset();
     DesktopLink::Instance().Leave();

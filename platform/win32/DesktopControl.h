@@ -64,6 +64,9 @@ public:
     void SetScreen(int width, int height);
     void SetTaskbar(TaskbarEdge edge, int thickness);
     void SetVersion(DWORD major, DWORD minor);
+    // Whether GetProcAddress finds SetLayeredWindowAttributes in "USER32.DLL" (as on
+    // systems before layered windows when false).
+    void SetLayeredWindowsExported(bool exported);
     // The process's desktop slot (upper handle bits) for windows made from now on.
     void SetProcessSlot(unsigned slot);
 

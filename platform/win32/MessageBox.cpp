@@ -1,5 +1,6 @@
 #include "win32/MessageBox.h"
 
+#include "win32/DesktopLink.h"
 #include "win32/ModalAnswers.h"
 #include "win32/UserErrors.h"
 #include "win32/UserLock.h"
@@ -14,6 +15,9 @@ int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
+    // A message box is a window of the desktop, even in a process that has made none yet:
+    // the desktop's user sees and answers it there.
+    DesktopLink::Instance().EnsureJoined();
     ModalAnswers& answers = ModalAnswers::Instance();
     MessageBoxRecord record;
     record.owner = hWnd;

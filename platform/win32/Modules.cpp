@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "win32/Desktop.h"
 #include "win32/LayeredWindows.h"
 #include "win32/UserLock.h"
 #include "win32/WinError.h"
 
 namespace {
 
+const HMODULE kExecutable = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x00400000));
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x75D00000));
 int user32Loads = 0;
 
@@ -22,6 +24,14 @@ bool IsUser32(LPCWSTR name) {
 }
 
 }  // namespace
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+    if (moduleName != nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return kExecutable;
+}
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
     lumeno::win32::UserLock lock;
@@ -48,7 +58,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (std::strcmp(procName, "SetLayeredWindowAttributes") == 0) {
+    lumeno::win32::UserLock lock;
+    if (std::strcmp(procName, "SetLayeredWindowAttributes") == 0 &&
+        lumeno::win32::Desktop::Instance().layeredWindowsExported) {
         return reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes);
     }
     SetLastError(ERROR_PROC_NOT_FOUND);

@@ -14,6 +14,12 @@ using FARPROC = void (*)();
 // FreeLibrary.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 BOOL FreeLibrary(HMODULE module);
-// Fails with ERROR_PROC_NOT_FOUND for a name the library does not export here.
+// Fails with ERROR_PROC_NOT_FOUND for a name the library does not export here, and for
+// SetLayeredWindowAttributes on a desktop set up as an older system
+// (DesktopControl::SetLayeredWindowsExported).
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+// The executable's own module for a null name (its instance handle, which the system
+// hands to the class library and the engine); any other name fails with
+// ERROR_MOD_NOT_FOUND.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
 inline HMODULE LoadLibrary(LPCWSTR fileName) { return LoadLibraryW(fileName); }

@@ -118,9 +118,7 @@ RunLoop& RunLoop::Current() {
     return loop;
 }
 
-RunLoop::RunLoop() : state_(new State) {
-    state_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
+RunLoop::RunLoop() : state_(new State) { state_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
 
 RunLoop::~RunLoop() {
     if (state_->wakeFd >= 0) ::close(state_->wakeFd);
@@ -164,8 +162,10 @@ void RunLoop::UpdateWatch(WatchId id, FdEvents events) {
 void RunLoop::UnwatchFd(WatchId id) { state_->watches.erase(id); }
 
 void RunLoop::WaitForWork(bool hasOwnWork) {
-    state_->RunReadyTasks();
-    if (hasOwnWork || !state_->immediate.empty()) {
+    // Tasks that ran may have given the caller what it waits for (a reply, a flag it
+    // polls): it looks again before anything sleeps.
+    const bool ranTasks = state_->RunReadyTasks();
+    if (ranTasks || hasOwnWork || !state_->immediate.empty()) {
         // Ready fds still get their turn, so queued work never starves them; without any
         // watched fd there is nothing to look at (a wake-up is seen at the next sleep).
         if (!state_->watches.empty()) state_->PollFds(0);

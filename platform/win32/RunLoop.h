@@ -3,7 +3,8 @@
 // Anatomy of one wait (RunLoop::WaitForWork):
 //   1. run every task already due (posted tasks, then delayed tasks whose time has come,
 //      in due order, ties in posting order);
-//   2. if the caller has work of its own (a queued window message), return at once;
+//   2. if a task ran, or the caller has work of its own (a queued window message), return
+//      at once: what ran may be what the caller waits for;
 //   3. otherwise sleep in one poll() over the wake pipe and every watched fd, until the
 //      earliest delayed task is due, an fd is ready, or another thread wakes the loop;
 //      ready fds run their callbacks, then the loop returns to the caller.

@@ -39,6 +39,7 @@
 #include "win32/Threads.h"
 #include "win32/Timers.h"
 #include "win32/UserErrors.h"
+#include "win32/WideStrings.h"
 #include "win32/WinUserTypes.h"
 #include "win32/WindowAttributes.h"
 #include "win32/WindowClasses.h"

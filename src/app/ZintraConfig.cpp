@@ -12,6 +12,15 @@ std::u16string Decimal(int number) {
 
 }  // namespace
 
+std::u16string ZintraConfig::BesideExecutable() {
+    WCHAR module[256] = {};
+    GetModuleFileNameW(nullptr, module, 256);
+    WCHAR drive[_MAX_DRIVE] = {};
+    WCHAR folder[_MAX_DIR] = {};
+    _wsplitpath_s(module, drive, _MAX_DRIVE, folder, _MAX_DIR, nullptr, 0, nullptr, 0);
+    return std::u16string(drive) + folder + u"zintra.ini";
+}
+
 std::u16string ZintraConfig::Text(const char16_t* key, const std::u16string& fallback) const {
     WCHAR buffer[kTextBuffer];
     const DWORD length = GetPrivateProfileStringW(kSection, key, fallback.c_str(), buffer,

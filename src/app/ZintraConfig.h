@@ -42,6 +42,10 @@ public:
 
     // `path`: the full Windows path of the file.
     explicit ZintraConfig(std::u16string path) : path_(std::move(path)) {}
+    // The file's path next to the running executable: the drive and folder of the
+    // module's file name (read into 256 characters, so at most 255 are used) and
+    // "zintra.ini". Start-up and the engine's command-line hook both build it here.
+    static std::u16string BesideExecutable();
     const std::u16string& path() const { return path_; }
 
     std::u16string MutexName() const;

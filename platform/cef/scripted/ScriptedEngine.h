@@ -44,10 +44,15 @@ public:
     CefRefPtr<CefCommandLine> CommandLine() const { return commandLine_; }
     int QuitRequests() const { return quitRequests_; }
     int CookieFlushes() const { return cookies_->Flushes(); }
+    // How often the program asked for a unit of work (cef_do_message_loop_work).
+    int MessageLoopWorkCalls() const { return workCalls_; }
 
     // EngineBackend methods:
     bool Initialize(const EngineStart& start) override;
-    void DoMessageLoopWork() override { work_.RunDue(); }
+    void DoMessageLoopWork() override {
+        ++workCalls_;
+        work_.RunDue();
+    }
     void QuitMessageLoop() override { ++quitRequests_; }
     void Shutdown() override;
     bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
@@ -84,6 +89,7 @@ private:
     bool running_ = false;
     int nextIdentifier_ = 1;
     int quitRequests_ = 0;
+    int workCalls_ = 0;
 };
 
 }  // namespace lumeno::cef::scripted

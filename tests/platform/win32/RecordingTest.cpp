@@ -125,5 +125,23 @@ TEST_F(WindowTest, TheWindowLibraryLoadsByNameAndExportsLayeredAttributes) {
     EXPECT_EQ(LoadLibraryW(u"GDI32.DLL"), nullptr);
 }
 
+TEST_F(WindowTest, TheExecutableIsTheOnlyModuleFoundByHandle) {
+    EXPECT_NE(GetModuleHandleW(nullptr), nullptr);
+    EXPECT_EQ(GetModuleHandleW(nullptr), GetModuleHandleW(nullptr));
+    EXPECT_EQ(GetModuleHandleW(u"USER32.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+TEST_F(WindowTest, AnOlderSystemsWindowLibraryLacksLayeredAttributes) {
+    desktop.SetLayeredWindowsExported(false);
+    HMODULE user32 = LoadLibraryW(u"USER32.DLL");
+    ASSERT_NE(user32, nullptr);
+    EXPECT_EQ(GetProcAddress(user32, "SetLayeredWindowAttributes"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    desktop.Reset();
+    EXPECT_NE(GetProcAddress(user32, "SetLayeredWindowAttributes"), nullptr);
+    EXPECT_TRUE(FreeLibrary(user32));
+}
+
 }  // namespace
 }  // namespace lumeno::win32::testing

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +81,51 @@ TEST_F(RunLoopTest, TaskPostedFromATaskRunsInTheNextRound) {
     EXPECT_EQ(ran, std::vector<std::string>{"first"});
     loop.RunUntilIdle();
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+}
+
+// Wakes the loop from another thread if a wait has lasted `limit`, so that a wait that
+// would last for good ends the test instead of hanging it.
+class WakeGuard {
+public:
+    WakeGuard(RunLoop& loop, std::chrono::milliseconds limit)
+        : thread_([this, &loop, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, limit, [this] { return cancelled_; })) {
+                  fired_ = true;
+                  loop.Wake();
+              }
+          }) {}
+    ~WakeGuard() { Cancel(); }
+    // Whether it had to wake the loop.
+    bool Cancel() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            cancelled_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool cancelled_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+TEST_F(RunLoopTest, TasksThatRunAtTheStartOfAWaitEndIt) {
+    for (bool realClock : {false, true}) {
+        SCOPED_TRACE(realClock);
+        if (realClock) Clock::UseReal();
+        ran.clear();
+        loop.PostTask([this] { ran.push_back("posted"); });
+        WakeGuard guard(loop, std::chrono::seconds(5));
+        loop.WaitForWork(false);
+        EXPECT_FALSE(guard.Cancel());
+        EXPECT_EQ(ran, std::vector<std::string>{"posted"});
+    }
 }
 
 TEST_F(RunLoopTest, IdleWaitOnTheVirtualClockJumpsToTheNextTask) {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds Lumeno.exe and the desktop control tool, makes a
+# demo installation (build/demo/install: the program and a zintra.ini that points every host
+# at this machine) with its own desktop session and prefix, starts Lumeno.exe on that
+# emulated desktop and shows its windows with lumeno-desktop.
+#
+# Interactive: Lumeno runs until Enter is pressed. Without a terminal it is stopped right
+# after the listing. Environment: LUMENO_CEF_BACKEND chooses the browser engine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/gcc"
+demo="$root/build/demo"
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DLUMENO_WERROR=ON >/dev/null
+targets=(Lumeno)
+if cmake --build "$build" --target help | grep -q '^lumeno-desktop:'; then
+  targets+=(lumeno-desktop)
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+# A fresh installation, session and prefix for every run.
+rm -rf "$demo"
+mkdir -p "$demo/install" "$demo/prefix"
+mkdir -m 0700 "$demo/session"
+cp "$build/bin/Lumeno.exe" "$demo/install/"
+cat >"$demo/install/zintra.ini" <<'INI'
+[ZINTRA]
+SERVER=127.0.0.1
+PORT=8087
+WEBPORT=8080
+DATAHOST=127.0.0.1:8080
+UPDATEHOST=127.0.0.1:8080
+URL=http://127.0.0.1:8080/tt
+INI
+
+export LUMENO_SESSION_DIR="$demo/session" LUMENO_PREFIX="$demo/prefix"
+"$demo/install/Lumeno.exe" &
+lumeno=$!
+trap 'kill "$lumeno" 2>/dev/null || true; wait "$lumeno" 2>/dev/null || true' EXIT
+echo "Lumeno.exe runs as process $lumeno (session $demo/session)."
+
+tool="$build/bin/lumeno-desktop"
+if [ ! -x "$tool" ]; then
+  echo "lumeno-desktop is not built here yet: no window listing."
+else
+  # The controller window appears once start-up is through (bounded wait).
+  for _ in $(seq 50); do
+    "$tool" list 2>/dev/null | grep -q LumenoNetClass && break
+    sleep 0.1
+  done
+  "$tool" list
+  echo
+  echo "To look again: LUMENO_SESSION_DIR=$demo/session $tool list"
+fi
+
+if [ -t 0 ]; then
+  read -r -p "Press Enter to stop Lumeno. "
+fi

@@ -1,0 +1,28 @@
+// Helpers of the application shell that other parts of the program use.
+//
+// Thread: the UI thread (SendPacketByCopyData sends a message and waits for its answer;
+// the others have no state).
+#pragma once
+
+#include <string>
+
+#include "packet/PacketText.h"
+#include "win32/Windows.h"
+
+// The running executable's folder: its full file name up to, not including, the last
+// backslash ("Z:\opt\lumeno" for Z:\opt\lumeno\Lumeno.exe).
+std::u16string GetExeFolder();
+
+// Whether `path` names something that exists (the path is converted to the ANSI code page
+// and tested for existence only).
+bool FileExists(const std::u16string& path);
+
+// Ends the first running process, in snapshot order, whose executable file name contains
+// `name` without regard to the case of a-z; at most one process per call. TRUE when one
+// was ended. An empty name matches no process.
+BOOL KillProcessByName(const std::u16string& name);
+
+// Hands `packet` to `window` (possibly another process's) as WM_COPYDATA of kind
+// COPYDATA_PACKET: its text in the ANSI code page and one NUL byte, cbData counting the
+// NUL; wParam is the calling thread's main window, or null. Returns the receiver's answer.
+LRESULT SendPacketByCopyData(HWND window, const PacketText& packet);

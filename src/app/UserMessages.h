@@ -1,0 +1,12 @@
+// The program's own window messages and data kinds, shared by their senders and receivers.
+#pragma once
+
+#include "win32/Windows.h"
+
+// Posted by a second start of the program to the first instance's controller.
+inline constexpr UINT UWM_SHOW_MAIN = 0x8193;
+// WM_COPYDATA's dwData for a packet record in the ANSI code page, ended by a NUL byte.
+inline constexpr ULONG_PTR COPYDATA_PACKET = 0x8196;
+// Sent by the engine's client to the owner of a new child browser: wParam the browser's
+// identifier, lParam the CefBrowser, valid for the call.
+inline constexpr UINT UWM_BROWSER_CREATED = 0x813B;

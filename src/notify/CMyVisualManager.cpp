@@ -1,0 +1,3 @@
+#include "notify/CMyVisualManager.h"
+
+CMyVisualManager::~CMyVisualManager() = default;

@@ -1,0 +1,164 @@
+// The shell's helpers: the executable's folder, existence tests, ending processes by name
+// (only processes this test started, each under a file name of its own) and handing a
+// packet over by WM_COPYDATA.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "afx/Afx.h"
+#include "app/AppHelpers.h"
+#include "app/UserMessages.h"
+#include "platform/win32/ChildProcess.h"
+#include "platform/win32/KernelFixture.h"
+#include "win32/Clock.h"
+#include "win32/DesktopControl.h"
+#include "win32/WinPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumeno::win32::testing::ChildProcess;
+
+class AppHelpersTest : public lumeno::win32::testing::KernelFixture {};
+
+TEST_F(AppHelpersTest, ExeFolderIsTheExecutablesFolderInWindowsForm) {
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(GetExeFolder(), lumeno::win32::WindowsPathFromLinux(exe.parent_path().string()));
+    EXPECT_NE(GetExeFolder().back(), u'\\');
+}
+
+TEST_F(AppHelpersTest, FileExistsTellsWhatIsThere) {
+    WriteBytes(temp() / "zintra.ini", "");
+    WriteBytes(temp() / "설정.ini", "x");
+    fs::create_directory(temp() / "cache");
+    EXPECT_TRUE(FileExists(WinTemp("zintra.ini")));
+    EXPECT_TRUE(FileExists(WinTemp("설정.ini")));
+    EXPECT_TRUE(FileExists(WinTemp("cache")));
+    EXPECT_FALSE(FileExists(WinTemp("missing.ini")));
+    EXPECT_FALSE(FileExists(WinTemp("missing\\zintra.ini")));
+    EXPECT_FALSE(FileExists(u""));
+}
+
+class KillProcessByNameTest : public lumeno::win32::testing::KernelFixture {
+protected:
+    // The kernel test helper, copied under `name` and running.
+    std::unique_ptr<ChildProcess> Start(const std::string& name) {
+        const fs::path copy = temp() / name;
+        if (!fs::exists(copy)) fs::copy_file(lumeno::win32::testing::KernelHelperPath(), copy);
+        auto child =
+            std::make_unique<ChildProcess>(copy.string(), std::vector<std::string>{"sleep"});
+        EXPECT_EQ(child->ReadLine(), "ready");
+        return child;
+    }
+
+    // A name no other process of the machine has: this test's id and its folder's name.
+    std::string Unique() const {
+        return "q5v-" + std::to_string(getpid()) + "-" + temp().filename().string();
+    }
+
+    static bool EndedByKill(ChildProcess& child) {
+        const std::optional<int> status = child.Wait(std::chrono::seconds(5));
+        return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
+    }
+    static bool StillRuns(ChildProcess& child) {
+        return !child.Wait(std::chrono::milliseconds(50)).has_value();
+    }
+};
+
+TEST_F(KillProcessByNameTest, EndsOneMatchingProcessPerCallWithoutRegardToCase) {
+    const std::string name = Unique();
+    auto first = Start(name + ".exe");
+    auto second = Start(name + "-2.EXE");
+    std::u16string wanted(name.begin(), name.end());
+    for (char16_t& c : wanted) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    // Processes are walked in snapshot order, which is the order of their ids.
+    ChildProcess& earlier = first->pid() < second->pid() ? *first : *second;
+    ChildProcess& later = first->pid() < second->pid() ? *second : *first;
+
+    EXPECT_TRUE(KillProcessByName(wanted));
+    EXPECT_TRUE(EndedByKill(earlier));
+    EXPECT_TRUE(StillRuns(later));
+    EXPECT_TRUE(KillProcessByName(wanted + u"-2"));
+    EXPECT_TRUE(EndedByKill(later));
+    EXPECT_FALSE(KillProcessByName(wanted));
+}
+
+// (An empty name is refused before any snapshot; it is not tried here, because without
+// that refusal it would end whichever process of the user comes first.)
+TEST_F(KillProcessByNameTest, NoMatchEndsNothing) {
+    auto child = Start(Unique() + ".exe");
+    const std::string other = "absent-" + Unique();
+    EXPECT_FALSE(KillProcessByName(std::u16string(other.begin(), other.end())));
+    EXPECT_TRUE(StillRuns(*child));
+}
+
+struct ReceivedCopy {
+    ULONG_PTR kind = 0;
+    DWORD size = 0;
+    std::string bytes;
+    HWND sender = nullptr;
+};
+
+class SendPacketByCopyDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lumeno::win32::Clock::UseVirtual();
+        WNDCLASSW receiverClass{};
+        receiverClass.lpfnWndProc = &Receive;
+        receiverClass.lpszClassName = u"CopyDataReceiver";
+        RegisterClassW(&receiverClass);
+        receiver = CreateWindowExW(0, receiverClass.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10,
+                                   nullptr, nullptr, nullptr, nullptr);
+        received.reset();
+    }
+    void TearDown() override {
+        lumeno::win32::DesktopControl().Reset();
+        lumeno::win32::Clock::UseReal();
+    }
+
+    static LRESULT Receive(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != WM_COPYDATA) return DefWindowProcW(hWnd, message, wParam, lParam);
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        received = ReceivedCopy{data->dwData, data->cbData,
+                                std::string(static_cast<const char*>(data->lpData), data->cbData),
+                                reinterpret_cast<HWND>(wParam)};
+        return 77;
+    }
+
+    HWND receiver = nullptr;
+    static inline std::optional<ReceivedCopy> received;
+};
+
+TEST_F(SendPacketByCopyDataTest, HandsTheTextOverInTheAnsiCodePageEndedByANul) {
+    const PacketText packet(u"<PKT><GBN>9000</GBN><CMD>51</CMD><URI>채팅?seq=7</URI></PKT>");
+    EXPECT_EQ(SendPacketByCopyData(receiver, packet), 77);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->kind, COPYDATA_PACKET);
+    const std::string text = "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>채팅?seq=7</URI></PKT>";
+    EXPECT_EQ(received->size, text.size() + 1);
+    EXPECT_EQ(received->bytes, text + '\0');
+    EXPECT_EQ(received->sender, nullptr);
+}
+
+TEST_F(SendPacketByCopyDataTest, NamesTheThreadsMainWindowAsTheSender) {
+    CWinApp app;
+    CWnd mainWindow;
+    ASSERT_TRUE(mainWindow.CreateEx(0, AfxRegisterWndClass(0), u"main", WS_POPUP, 0, 0, 10, 10,
+                                    nullptr, nullptr));
+    app.m_pMainWnd = &mainWindow;
+    SendPacketByCopyData(receiver, PacketText(0));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->sender, mainWindow.GetSafeHwnd());
+    EXPECT_EQ(received->bytes, std::string("<PKT><GBN>0</GBN></PKT>") + '\0');
+    app.m_pMainWnd = nullptr;
+}
+
+}  // namespace

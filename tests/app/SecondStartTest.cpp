@@ -1,0 +1,156 @@
+// A second start of the program against a running first instance: the show request, then
+// 100 ms later the command packet when the command line had an argument. The first
+// instance is either this test (a window of class "LumenoNetClass" and the mutex, to see
+// exactly what arrives and when) or the program itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "app/UserMessages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Arrival {
+    UINT message;
+    Clock::time_point at;
+    ULONG_PTR kind = 0;
+    DWORD size = 0;
+    std::string bytes;
+    HWND sender = nullptr;
+};
+
+class SecondStartTest : public lumeno::app::testing::ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        arrivals.clear();
+    }
+
+    // Makes this process the first instance: it holds the mutex and shows a controller
+    // window that records what reaches it.
+    HANDLE BecomeFirstInstance() {
+        WNDCLASSW controller{};
+        controller.lpfnWndProc = &Record;
+        controller.lpszClassName = u"LumenoNetClass";
+        WNDCLASSW existing{};
+        if (!GetClassInfoW(nullptr, controller.lpszClassName, &existing)) {
+            RegisterClassW(&controller);
+        }
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Lumeno.ZINTRA");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        first = CreateWindowExW(0, controller.lpszClassName, u"LumenoNet", WS_POPUP, 0, 0, 100, 100,
+                                nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(first, nullptr);
+        return mutex;
+    }
+
+    static LRESULT Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == UWM_SHOW_MAIN) {
+            arrivals.push_back({message, Clock::now(), 0, 0, {}, nullptr});
+            return 0;
+        }
+        if (message == WM_COPYDATA) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            arrivals.push_back({message, Clock::now(), data->dwData, data->cbData,
+                                std::string(static_cast<const char*>(data->lpData), data->cbData),
+                                reinterpret_cast<HWND>(wParam)});
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    // Whether `process` ends with exit code 0 while this process answers its messages.
+    bool EndsWhilePumping(lumeno::win32::testing::ChildProcess& process) {
+        std::optional<int> status;
+        PumpUntil([&] { return (status = process.Wait(0ms)).has_value(); }, 10s);
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+
+    HWND first = nullptr;
+    static inline std::vector<Arrival> arrivals;
+};
+
+struct HandOverCase {
+    const char* name;
+    const char* folder;
+    std::vector<std::string> arguments;
+    std::optional<std::string> packet;  // none: only the show request arrives
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+class HandOverTest : public SecondStartTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
+    HANDLE mutex = BecomeFirstInstance();
+    const fs::path program = Install(GetParam().folder);
+    auto second = Start(program, GetParam().arguments);
+    EXPECT_TRUE(EndsWhilePumping(*second));
+
+    ASSERT_FALSE(arrivals.empty());
+    EXPECT_EQ(arrivals[0].message, UWM_SHOW_MAIN);
+    if (!GetParam().packet) {
+        EXPECT_EQ(arrivals.size(), 1u);
+    } else {
+        ASSERT_EQ(arrivals.size(), 2u);
+        const Arrival& copy = arrivals[1];
+        EXPECT_EQ(copy.message, static_cast<UINT>(WM_COPYDATA));
+        EXPECT_GE(copy.at - arrivals[0].at, 100ms);
+        EXPECT_EQ(copy.kind, COPYDATA_PACKET);
+        EXPECT_EQ(copy.size, GetParam().packet->size() + 1);
+        EXPECT_EQ(copy.bytes, *GetParam().packet + '\0');
+        EXPECT_EQ(copy.sender, nullptr);
+    }
+    // The second instance neither made a controller nor kept the mutex.
+    EXPECT_EQ(FindWindowW(u"LumenoNetClass", nullptr), first);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, HandOverTest,
+    ::testing::Values(
+        HandOverCase{"NoArgument", "install", {}, std::nullopt},
+        HandOverCase{"TwoArguments",
+                     "install",
+                     {"chat?seq=7", "second"},
+                     "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>chat?seq=7</URI></PKT>"},
+        // The token is taken after the first ".exe", which is inside the folder's name.
+        HandOverCase{"ExeInsideAFolderName",
+                     "a.exe.d",
+                     {"tt"},
+                     "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>d\\Lumeno.exe\"</URI></PKT>"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SecondStartTest, TheProgramAsFirstInstanceKeepsRunningAndAloneAsController) {
+    const fs::path program = Install("install");
+    auto firstInstance = Start(program);
+    HWND controller = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 10s));
+
+    auto second = Start(program, {"chat?seq=7"});
+    EXPECT_TRUE(EndsWhilePumping(*second));
+    EXPECT_TRUE(StillRuns(*firstInstance));
+    const ToolRun list = RunTool({"list"});
+    int controllers = 0;
+    for (const std::string& line : list.lines) {
+        if (line.find("class=\"LumenoNetClass\"") != std::string::npos) ++controllers;
+    }
+    EXPECT_EQ(controllers, 1);
+
+    PostMessageW(controller, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitedWith(*firstInstance, 0));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Start-up of the program itself, run as a real process from installation folders of the
+// test's own, and its end when its controller window closes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "ProgramFixture.h"
+#include "win32/Windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class StartupTest : public lumeno::app::testing::ProgramFixture {
+protected:
+    // The control tool's lines for the program's controller windows.
+    std::vector<std::string> ControllerLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : RunTool({"list"}).lines) {
+            if (line.find(" class=\"LumenoNetClass\" ") != std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    }
+    // Waits until `count` programs have made their controllers (each has passed its
+    // single-instance test by then).
+    bool WaitForControllers(std::size_t count) {
+        return PumpUntil([&] { return ControllerLines().size() >= count; }, 10s);
+    }
+    static bool Has(const std::string& line, const std::string& part) {
+        return line.find(part) != std::string::npos;
+    }
+};
+
+TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilItCloses) {
+    const fs::path program = Install("install");
+    auto lumeno = Start(program);
+    ASSERT_TRUE(WaitForControllers(1));
+    const fs::path ini = program.parent_path() / "zintra.ini";
+    ASSERT_TRUE(fs::exists(ini));
+    EXPECT_EQ(fs::file_size(ini), 0u);
+    EXPECT_TRUE(MutexHeld(u"Lumeno.ZINTRA"));
+
+    const std::string line = ControllerLines().front();
+    EXPECT_TRUE(Has(line, "pid=" + std::to_string(lumeno->pid())) &&
+                Has(line, "text=\"LumenoNet\"") && Has(line, "rect=910,490,1010,590") &&
+                Has(line, "exstyle=00000188") && Has(line, "visible=0") && Has(line, "topmost=1"))
+        << line;
+
+    HWND controller = FindWindowW(u"LumenoNetClass", nullptr);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_FALSE(MutexHeld(u"Lumeno.ZINTRA"));
+}
+
+TEST_F(StartupTest, AnEngineSubProcessCreatesNothing) {
+    const fs::path program = Install("install");
+    auto renderer = Start(program, {"--type=renderer", "--lang=ko-KR"});
+    EXPECT_TRUE(ExitedWith(*renderer, 0));
+    EXPECT_FALSE(fs::exists(program.parent_path() / "zintra.ini"));
+    EXPECT_FALSE(fs::exists(session() / "mutexes"));
+    EXPECT_TRUE(ControllerLines().empty());
+}
+
+TEST_F(StartupTest, ACommandLineWithoutExeStopsBeforeTheConfiguration) {
+    const fs::path program = Install("install", std::nullopt, "Lumeno");
+    auto lumeno = Start(program, {"tt"});
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_FALSE(fs::exists(program.parent_path() / "zintra.ini"));
+    EXPECT_FALSE(MutexHeld(u"Lumeno.ZINTRA"));
+}
+
+TEST_F(StartupTest, InstallationsWithTheirOwnMutexRunSideBySide) {
+    const fs::path first = Install("a", "[ZINTRA]\nMUTEX=Lumeno.A\n");
+    const fs::path second = Install("b", "[zintra]\nmutex = Lumeno.B\n");
+    auto a = Start(first);
+    auto b = Start(second);
+    ASSERT_TRUE(WaitForControllers(2));
+    EXPECT_TRUE(MutexHeld(u"Lumeno.A"));
+    EXPECT_TRUE(MutexHeld(u"Lumeno.B"));
+    EXPECT_FALSE(MutexHeld(u"Lumeno.ZINTRA"));
+
+    // Another start from the first folder is that installation's second instance: it ends.
+    auto again = Start(first);
+    std::optional<int> status;
+    EXPECT_TRUE(PumpUntil([&] { return (status = again->Wait(0ms)).has_value(); }, 10s));
+    EXPECT_TRUE(StillRuns(*a));
+    EXPECT_TRUE(StillRuns(*b));
+    EXPECT_EQ(ControllerLines().size(), 2u);
+}
+
+}  // namespace
