@@ -94,6 +94,7 @@ class HandOverTest : public SecondStartTest, public ::testing::WithParamInterfac
 TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
     HANDLE mutex = BecomeFirstInstance();
     const fs::path program = Install(GetParam().folder);
+    const auto started = Clock::now();
     auto second = Start(program, GetParam().arguments);
     EXPECT_TRUE(EndsWhilePumping(*second));
 
@@ -105,7 +106,10 @@ TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
         ASSERT_EQ(arrivals.size(), 2u);
         const Arrival& copy = arrivals[1];
         EXPECT_EQ(copy.message, static_cast<UINT>(WM_COPYDATA));
-        EXPECT_GE(copy.at - arrivals[0].at, 100ms);
+        // The second instance sleeps 100 ms between its show request and the packet. When
+        // the request reached this process is up to this process's own pumping, so the
+        // bound that always holds is from the second instance's start.
+        EXPECT_GE(copy.at - started, 100ms);
         EXPECT_EQ(copy.kind, COPYDATA_PACKET);
         EXPECT_EQ(copy.size, GetParam().packet->size() + 1);
         EXPECT_EQ(copy.bytes, *GetParam().packet + '\0');
