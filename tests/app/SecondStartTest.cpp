@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+constexpr auto kDeliveryMargin = 10ms;
+
 struct Arrival {
     UINT message;
     Clock::time_point at;
@@ -105,7 +107,9 @@ TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
         ASSERT_EQ(arrivals.size(), 2u);
         const Arrival& copy = arrivals[1];
         EXPECT_EQ(copy.message, static_cast<UINT>(WM_COPYDATA));
-        EXPECT_GE(copy.at - arrivals[0].at, 100ms);
+        // The program waits 100 ms between the two; this side sees each a little after it
+        // came, by as much as its own scheduling lets it, hence the margin.
+        EXPECT_GE(copy.at - arrivals[0].at, 100ms - kDeliveryMargin);
         EXPECT_EQ(copy.kind, COPYDATA_PACKET);
         EXPECT_EQ(copy.size, GetParam().packet->size() + 1);
         EXPECT_EQ(copy.bytes, *GetParam().packet + '\0');
