@@ -20,14 +20,21 @@ const char* const kExtension =
     "var Vamoro;if (!Vamoro) Vamoro = {};(function() {Vamoro.jsPacket = function(str, cb) {"
     "native function jsPacket(); return jsPacket(str, cb);};})();";
 
-bool RunUntil(const std::function<bool()>& done, win32::TimeMs timeoutMs = 20000) {
+// One wait of the thread's loop, ending within about `ms` at the latest. The tick posts
+// itself again whenever it runs: a tick already due when the wait begins runs in the
+// wait's first step, and without another one pending the wait would sleep for good.
+void WaitAWhile(win32::TimeMs ms) {
     win32::RunLoop& loop = win32::RunLoop::Current();
+    win32::TaskId pending = 0;
+    std::function<void()> tick = [&] { pending = loop.PostDelayedTask(ms, [&] { tick(); }); };
+    tick();
+    loop.WaitForWork(false);
+    loop.CancelTask(pending);
+}
+
+bool RunUntil(const std::function<bool()>& done, win32::TimeMs timeoutMs = 20000) {
     win32::TimeMs deadline = win32::Clock::Now() + timeoutMs;
-    while (!done() && win32::Clock::Now() < deadline) {
-        win32::TaskId tick = loop.PostDelayedTask(20, [] {});
-        loop.WaitForWork(false);
-        loop.CancelTask(tick);
-    }
+    while (!done() && win32::Clock::Now() < deadline) WaitAWhile(20);
     return done();
 }
 

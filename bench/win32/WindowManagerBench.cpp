@@ -3,7 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "win32/DesktopControl.h"
@@ -13,6 +17,20 @@ namespace {
 
 using lumeno::win32::Clock;
 using lumeno::win32::DesktopControl;
+
+// Real windows on the real clock join a desktop session: the bench gets its own, so it
+// never joins the user's.
+struct PrivateSession {
+    PrivateSession() {
+        dir = (std::filesystem::temp_directory_path() / "lumeno-bench-XXXXXX").string();
+        if (mkdtemp(dir.data())) setenv("LUMENO_SESSION_DIR", dir.c_str(), 1);
+    }
+    ~PrivateSession() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::string dir;
+} privateSession;
 
 long long dispatched = 0;
 

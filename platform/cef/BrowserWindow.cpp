@@ -15,6 +15,7 @@ LRESULT BrowserWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (HWND page = GetWindow(window, GW_CHILD)) {
                 MoveWindow(page, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             }
+            if (auto* owner = OwnerOf(window)) owner->OnWindowResized(LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_CLOSE:
             if (auto* owner = OwnerOf(window); owner && !owner->OnWindowClose()) return 0;

@@ -25,6 +25,9 @@ public:
         virtual bool OnWindowClose() = 0;
         // WM_DESTROY: the window is going; no more calls follow.
         virtual void OnWindowDestroyed() = 0;
+        // WM_SIZE: the window's client area (which the page's view fills) is now
+        // `width` x `height`; both 0 while it is minimised.
+        virtual void OnWindowResized(int /*width*/, int /*height*/) {}
 
     protected:
         ~Owner() = default;

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "cef/chromium/adapter/ChromiumBackend.h"
 #include "cef/scripted/ScriptedEngine.h"
+#include "win32/RunLoop.h"
 
 namespace lumeno::cef {
 namespace {
 
-// Until the Chromium backend joins, the program runs on the scripted engine.
-constexpr std::string_view kDefaultBackend = "scripted";
+// The program's engine; tests choose the scripted one.
+constexpr std::string_view kDefaultBackend = "chromium";
 
 struct State {
     std::shared_ptr<EngineBackend> chosen;
@@ -62,6 +64,7 @@ void Engine::UseBackend(std::shared_ptr<EngineBackend> backend) {
 
 std::shared_ptr<EngineBackend> Engine::MakeBackend(std::string_view name) {
     if (name == "scripted") return std::make_shared<scripted::ScriptedEngine>();
+    if (name == "chromium") return std::make_shared<chromium::ChromiumBackend>();
     return nullptr;
 }
 
@@ -133,6 +136,14 @@ bool Engine::RegisterExtension(const CefString& name, const CefString& code,
 }
 
 EngineBackend* Engine::Backend() { return TheState().running.get(); }
+
+void Engine::CapturePage(HWND window, PagePicture onPicture) {
+    if (EngineBackend* backend = Backend()) {
+        backend->CapturePage(window, std::move(onPicture));
+        return;
+    }
+    win32::RunLoop::Current().PostTask([onPicture = std::move(onPicture)] { onPicture(false, {}); });
+}
 
 CefRefPtr<CefCommandLine> Engine::ProcessCommandLine() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);

@@ -40,6 +40,10 @@ public:
     // The running backend; null when the engine is not running.
     static EngineBackend* Backend();
 
+    // The desktop snapshot's way to a page's pixels: see EngineBackend::CapturePage. With
+    // no engine running the answer is no picture, given later from the run loop.
+    static void CapturePage(HWND window, PagePicture onPicture);
+
     // The command line this process was started with.
     static CefRefPtr<CefCommandLine> ProcessCommandLine();
 };

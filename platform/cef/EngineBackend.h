@@ -20,6 +20,8 @@
 //   so a program that only calls DoMessageLoopWork after messages keeps nothing waiting.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cef/CefBrowserSettings.h"
@@ -33,6 +35,7 @@
 #include "cef/CefV8Context.h"
 #include "cef/CefWindowInfo.h"
 #include "cef/V8Extension.h"
+#include "win32/WinTypes.h"
 
 namespace lumeno::cef {
 
@@ -44,6 +47,9 @@ struct EngineStart {
     CefRefPtr<CefCommandLine> commandLine;
     const std::vector<V8Extension>& extensions;
 };
+
+// A page's picture: PNG bytes, or ok false when there is none.
+using PagePicture = std::function<void(bool ok, const std::vector<std::uint8_t>& png)>;
 
 class EngineBackend {
 public:
@@ -62,6 +68,11 @@ public:
     virtual CefRefPtr<CefV8Context> CurrentV8Context() = 0;
     virtual CefRefPtr<CefCookieManager> GlobalCookieManager(
         CefRefPtr<CefCompletionCallback> callback) = 0;
+    // The current picture of the page shown in `window` (a browser's window or its page's
+    // view) at that window's size, for the desktop's snapshot. `onPicture` is called once,
+    // later, from the backend's work; with ok false when the window shows no page or the
+    // backend draws none.
+    virtual void CapturePage(HWND window, PagePicture onPicture) = 0;
 };
 
 }  // namespace lumeno::cef

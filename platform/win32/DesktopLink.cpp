@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,15 @@ namespace {
 
 constexpr int kListenBacklog = 64;
 
+bool IsOpen(const std::vector<PopupMenuRecord>& menus) {
+    return std::any_of(menus.begin(), menus.end(), [](const PopupMenuRecord& m) { return m.open; });
+}
+
+bool IsOpen(const std::vector<MessageBoxRecord>& boxes) {
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [](const MessageBoxRecord& b) { return b.answer == 0; });
+}
+
 }  // namespace
 
 DesktopLink& DesktopLink::Instance() {
@@ -68,7 +78,8 @@ bool DesktopLink::Refuse(const std::string& why) {
 
 bool DesktopLink::EnsureJoined() {
     if (slot_) return true;
-    if (refused_ || Clock::IsVirtual()) return false;
+    // The main thread is the UI thread: a thread that may end must not carry the link.
+    if (refused_ || Clock::IsVirtual() || gettid() != getpid()) return false;
     const FolderLookup folder = DesktopSockets::Folder();
     if (!folder.ok()) return Refuse(folder.error);
     std::string error;
@@ -103,6 +114,7 @@ bool DesktopLink::EnsureJoined() {
 }
 
 void DesktopLink::Leave() {
+    if (slot_ && !OnLinkThread()) return;
     while (!connections_.empty()) Drop(connections_.begin()->first);
     pending_.clear();
     if (slot_) {
@@ -180,7 +192,7 @@ void DesktopLink::AcceptAll() {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // nothing more waiting (or out of descriptors: the rest wait)
+            return;  // nothing more waiting, or no descriptor for it: tried at the next wait
         }
         if (!PeerCredentials::IsSameUser(fd)) {
             close(fd);  // another user's process: not a part of this desktop
@@ -477,11 +489,11 @@ DesktopReply DesktopLink::ServeControl(const DesktopRequest& request) {
             break;
         }
         case FrameKind::ChooseMenu:
-            if (Describe().menus.empty()) return fail("no menu is open");
+            if (!IsOpen(control_.PopupMenus())) return fail("no menu is open");
             control_.ChooseMenuItem(request.item);
             break;
         case FrameKind::AnswerBox:
-            if (Describe().boxes.empty()) return fail("no message box is open");
+            if (!IsOpen(control_.MessageBoxes())) return fail("no message box is open");
             control_.AnswerMessageBox(request.answer);
             break;
         default:

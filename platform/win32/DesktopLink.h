@@ -1,13 +1,15 @@
 // The process's link to the other processes of its desktop session, through which window
 // handles name their owning process.
 //
-// Joining. The first time the process makes a window, or looks at a window that is not
-// its own, it joins the session of DesktopFolders::Session(): it takes a slot
-// (DesktopSlot), gives its windows handles in that slot, and serves the Unix socket
-// <session>/windows/<slot>.sock, watched by the joining thread's RunLoop (no threads of
-// its own). A process that cannot join (no usable session folder) says why on stderr once
-// and stays alone: its windows keep slot 1 and no other process's window is found. On the
-// virtual clock (unit tests) a process never joins: other processes do not share its time.
+// Joining. The first time the process's main thread (the UI thread) makes a window, or
+// looks at a window that is not the process's own, the process joins the session of
+// DesktopFolders::Session(): it takes a slot (DesktopSlot), gives its windows handles in
+// that slot, and serves the Unix socket <session>/windows/<slot>.sock, watched by the main
+// thread's RunLoop (no threads of its own). Other threads never join: they may end, and
+// the link lives on its thread's loop. A process that cannot join (no usable session
+// folder) says why on stderr once and stays alone: its windows keep slot 1 and no other
+// process's window is found. On the virtual clock (unit tests) a process never joins:
+// other processes do not share its time.
 //
 // Calls on another process's window (SendMessageW, PostMessageW, IsWindow, FindWindowW
 // after its own windows) go as requests (DesktopProtocol) over a connection to the owner's
@@ -27,7 +29,7 @@
 // without running any window procedure). PostMessageW queues the message on its way and
 // returns TRUE; a window that is gone by the time it arrives drops it, as the owner does.
 //
-// Serving. Requests are read in the joined thread's waits. Sent messages join that
+// Serving. Requests are read in the main thread's waits. Sent messages join that
 // thread's queue of incoming sent messages and run where Windows runs them (its message
 // waits and its own SendMessageW waits); posted ones join its posted queue. Windows of
 // other threads of the process are not served (NoWindow). Queries and the control
@@ -35,9 +37,9 @@
 // DesktopControl) are answered at once. A request that does not decode, or a frame out of
 // place, ends its connection; the process goes on.
 //
-// Thread: guarded by the UserLock. Calls on other processes' windows work on the thread
-// that joined (the UI thread); from other threads they fail with
-// ERROR_WINDOW_OF_OTHER_THREAD. Leave runs on that thread too.
+// Thread: guarded by the UserLock. Calls on other processes' windows work on the main
+// thread; from other threads they fail with ERROR_WINDOW_OF_OTHER_THREAD. Leave acts only
+// on the main thread.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 
 namespace lumeno::win32 {
 
+// A window in the view; it points into the view and is valid as long as the view.
 struct PlacedWindow {
     const ProcessView* process;
     const WindowInfo* window;

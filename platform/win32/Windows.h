@@ -1,6 +1,9 @@
 // The stand-in for <windows.h>: every Win32 declaration the system uses.
 #pragma once
 
+#include "win32/WinTypes.h"
+#include "win32/WinError.h"
+
 #include "win32/Activation.h"
 #include "win32/Buttons.h"
 #include "win32/CommandLine.h"
@@ -37,8 +40,6 @@
 #include "win32/Timers.h"
 #include "win32/UserErrors.h"
 #include "win32/WideStrings.h"
-#include "win32/WinError.h"
-#include "win32/WinTypes.h"
 #include "win32/WinUserTypes.h"
 #include "win32/WindowAttributes.h"
 #include "win32/WindowClasses.h"

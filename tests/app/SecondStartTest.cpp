@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kDeliveryMargin = 10ms;
+constexpr auto kDeliveryMargin = 50ms;
 
 struct Arrival {
     UINT message;
@@ -96,6 +96,7 @@ class HandOverTest : public SecondStartTest, public ::testing::WithParamInterfac
 TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
     HANDLE mutex = BecomeFirstInstance();
     const fs::path program = Install(GetParam().folder);
+    const auto started = Clock::now();
     auto second = Start(program, GetParam().arguments);
     EXPECT_TRUE(EndsWhilePumping(*second));
 
@@ -107,8 +108,11 @@ TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
         ASSERT_EQ(arrivals.size(), 2u);
         const Arrival& copy = arrivals[1];
         EXPECT_EQ(copy.message, static_cast<UINT>(WM_COPYDATA));
-        // The program waits 100 ms between the two; this side sees each a little after it
-        // came, by as much as its own scheduling lets it, hence the margin.
+        // The second instance sleeps 100 ms between its show request and the packet. When
+        // the request reached this process is up to this process's own pumping, so the
+        // bound that always holds is from the second instance's start; the gap between the
+        // two arrivals, short of a margin for that pumping, shows the pause itself.
+        EXPECT_GE(copy.at - started, 100ms);
         EXPECT_GE(copy.at - arrivals[0].at, 100ms - kDeliveryMargin);
         EXPECT_EQ(copy.kind, COPYDATA_PACKET);
         EXPECT_EQ(copy.size, GetParam().packet->size() + 1);

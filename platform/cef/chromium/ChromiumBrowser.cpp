@@ -36,6 +36,10 @@ std::vector<std::uint8_t> DecodeBase64(const std::string& text) {
     return out;
 }
 
+// Arms the page's prelude for the current document (see PageScript): its listeners, and
+// the title of a top-level document reported if it is new.
+constexpr const char* kArmPrelude = "typeof __lumenoArm==='function'&&__lumenoArm()";
+
 // A reply handler that must still run when the call cannot be sent: later, from the loop.
 void FailLater(ReplyHandler onReply, const char* why) {
     if (!onReply) return;
@@ -56,13 +60,17 @@ ChromiumBrowser::ChromiumBrowser(ChromiumEngine& engine, int identifier, bool is
 
 ChromiumBrowser::~ChromiumBrowser() = default;
 
-void ChromiumBrowser::Navigate(const std::string& url) {
-    Send("Page.navigate", {{"url", url}});
+void ChromiumBrowser::Navigate(const std::string& url, ReplyHandler onReply) {
+    Send("Page.navigate", {{"url", url}}, std::move(onReply));
 }
 
-void ChromiumBrowser::Reload() { Send("Page.reload", {{"ignoreCache", false}}); }
+void ChromiumBrowser::Reload(ReplyHandler onReply) {
+    Send("Page.reload", {{"ignoreCache", false}}, std::move(onReply));
+}
 
-void ChromiumBrowser::ReloadIgnoringCache() { Send("Page.reload", {{"ignoreCache", true}}); }
+void ChromiumBrowser::ReloadIgnoringCache(ReplyHandler onReply) {
+    Send("Page.reload", {{"ignoreCache", true}}, std::move(onReply));
+}
 
 void ChromiumBrowser::StopLoad() { Send("Page.stopLoading", Json::object()); }
 
@@ -189,18 +197,19 @@ void ChromiumBrowser::Attach(std::unique_ptr<DevToolsSession> session,
 void ChromiumBrowser::OnSessionEvent(const std::string& method, const Json& params) {
     std::string frameId = Text(params, "frameId");
     if (method == "Page.frameStartedLoading") {
-        if (frameId == targetId_) SetLoading(true);
+        if (frameId != targetId_) return;
+        ++loads_;
+        SetLoading(true);
     } else if (method == "Page.frameStoppedLoading") {
-        if (frameId == targetId_) SetLoading(false);
+        if (frameId == targetId_) FinishLoading();
     } else if (method == "Page.frameNavigated") {
         const Json& frame = params.value("frame", Json::object());
         if (frame.contains("parentId")) return;
         hasDocument_ = true;
         SetUrl(Text(frame, "url") + Text(frame, "urlFragment"));
         // A popup's first page may keep the global object of the blank page before it,
-        // and with it the earlier prelude, which then must watch the new document.
-        Send("Runtime.evaluate",
-             {{"expression", "typeof __lumenoWatchTitle==='function'&&__lumenoWatchTitle()"}});
+        // and with it the earlier prelude, which then must arm itself for the new document.
+        Send("Runtime.evaluate", {{"expression", kArmPrelude}});
     } else if (method == "Page.navigatedWithinDocument") {
         if (frameId == targetId_) SetUrl(Text(params, "url"));
     } else if (method == "Page.windowOpen") {
@@ -227,6 +236,16 @@ void ChromiumBrowser::OnSessionEvent(const std::string& method, const Json& para
         std::string child = Text(params, "sessionId");
         std::erase_if(frameSessions_, [&](const auto& s) { return s->SessionId() == child; });
     }
+}
+
+void ChromiumBrowser::FinishLoading() {
+    // The prelude is asked once more for the document's title, so that the title is in
+    // before the load is reported done: the title it sends comes ahead of the answer.
+    const std::uint64_t load = loads_;
+    std::weak_ptr<ChromiumBrowser> self = weak_from_this();
+    Send("Runtime.evaluate", {{"expression", kArmPrelude}}, [self, load](const DevToolsReply&) {
+        if (auto b = self.lock(); b && b->loads_ == load) b->SetLoading(false);
+    });
 }
 
 void ChromiumBrowser::OnChildAttached(const Json& params) {

@@ -48,9 +48,11 @@ public:
     // The client must outlive the browser or be replaced first.
     void SetClient(ChromiumBrowserClient* client) { client_ = client; }
 
-    void Navigate(const std::string& url);
-    void Reload();
-    void ReloadIgnoringCache();
+    // `onReply` (optional) gets the engine's answer to the request: an error when the
+    // navigation could not even start (an address it cannot load, for instance).
+    void Navigate(const std::string& url, ReplyHandler onReply = {});
+    void Reload(ReplyHandler onReply = {});
+    void ReloadIgnoringCache(ReplyHandler onReply = {});
     void StopLoad();
     // Runs `code` in the main frame; `onResult` (optional) gets its value or the error.
     void ExecuteScript(const std::string& code, ScriptResult onResult = {});
@@ -103,6 +105,7 @@ private:
     void OnSessionEvent(const std::string& method, const Json& params);
     void OnChildEvent(const std::string& sessionId, const std::string& method, const Json& params);
     void OnBinding(const Json& params);
+    void FinishLoading();
     void SetLoading(bool loading);
     void SetUrl(const std::string& url);
     void SetTitle(const std::string& title);
@@ -126,6 +129,7 @@ private:
     bool closed_ = false;
     bool closing_ = false;
     bool loading_ = false;
+    std::uint64_t loads_ = 0;  // grows with every load of the main frame
     bool hasDocument_ = false;
     bool devToolsShown_ = false;
     std::string url_;

@@ -264,21 +264,35 @@ bool ChromiumEngine::PumpUntil(const std::function<bool()>& done, win32::TimeMs 
         if (!connection_ || connection_->IsClosed()) return done();
         auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         if (left <= 0) return false;
-        pollfd fds[2] = {{connection_->ReadFd(), POLLIN, 0},
-                         {connection_->WriteFd(),
-                          static_cast<short>(connection_->WantsWrite() ? POLLOUT : 0), 0}};
-        int ready = poll(fds, 2, static_cast<int>(std::min<long long>(left, 50)));
-        if (ready > 0 && fds[1].revents) connection_->OnWritable();
-        if (ready > 0 && fds[0].revents && !connection_->IsClosed()) connection_->OnReadable();
-        connection_->ExpireOverdueCalls();
+        PollOnce(static_cast<int>(std::min<long long>(left, 50)));
     }
     return true;
+}
+
+void ChromiumEngine::RunReadyWork() {
+    if (workDepth_ > 0 || !IsRunning()) return;
+    PollOnce(0);
+}
+
+void ChromiumEngine::PollOnce(int waitMs) {
+    ++workDepth_;
+    pollfd fds[2] = {{connection_->ReadFd(), POLLIN, 0},
+                     {connection_->WriteFd(),
+                      static_cast<short>(connection_->WantsWrite() ? POLLOUT : 0), 0}};
+    int ready = poll(fds, 2, waitMs);
+    if (ready > 0 && fds[1].revents) connection_->OnWritable();
+    if (ready > 0 && fds[0].revents && !connection_->IsClosed()) connection_->OnReadable();
+    connection_->ExpireOverdueCalls();
+    --workDepth_;
 }
 
 void ChromiumEngine::WatchPipe() {
     RunLoop& loop = RunLoop::Current();
     readWatch_ = loop.WatchFd(connection_->ReadFd(), FdEvents::Readable, [this](FdEvents) {
-        if (connection_) connection_->OnReadable();
+        if (!connection_) return;
+        ++workDepth_;
+        connection_->OnReadable();
+        --workDepth_;
     });
     writeWatch_ = loop.WatchFd(connection_->WriteFd(),
                                connection_->WantsWrite() ? FdEvents::Writable : FdEvents::None,
@@ -322,7 +336,9 @@ void ChromiumEngine::OnExpiry() {
     expiryTask_ = 0;
     expiryDue_ = -1;
     if (!connection_) return;
+    ++workDepth_;
     connection_->ExpireOverdueCalls();
+    --workDepth_;
     if (connection_) ArmExpiry(connection_->NextDeadline());
 }
 

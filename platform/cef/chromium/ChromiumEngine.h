@@ -63,6 +63,10 @@ public:
     // Every open browser reports its close. Not from inside a handler or client call.
     void Shutdown();
     bool IsRunning() const { return connection_ != nullptr && !connection_->IsClosed(); }
+    // Handles what the pipe has ready now and fails overdue calls, without waiting: the
+    // same work the run loop's watches do when the thread waits. Does nothing when called
+    // from inside that work (a handler or client call).
+    void RunReadyWork();
 
     // A new page target of `width` x `height` CSS pixels loading `url`. Creation completes
     // later (client OnCreated or OnCreateFailed). Null when the engine is not running.
@@ -85,6 +89,8 @@ private:
     void Forget(ChromiumBrowser& browser);
 
     bool PumpUntil(const std::function<bool()>& done, win32::TimeMs timeoutMs);
+    // One poll of the pipe for at most `waitMs`, handling what is ready.
+    void PollOnce(int waitMs);
     void WatchPipe();
     void UnwatchPipe();
     void ArmExpiry(win32::TimeMs due);
@@ -110,6 +116,7 @@ private:
     win32::TaskId expiryTask_ = 0;
     win32::TimeMs expiryDue_ = -1;
     win32::TaskId teardownTask_ = 0;
+    int workDepth_ = 0;  // > 0 while pipe input or call expiry is being handled
 };
 
 }  // namespace lumeno::cef::chromium

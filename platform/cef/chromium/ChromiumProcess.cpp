@@ -104,8 +104,6 @@ std::vector<std::string> ChromiumProcess::Arguments(const ChromiumLaunch& launch
         "--headless=new",
         "--remote-debugging-pipe",
         "--user-data-dir=" + launch.userDataDir,
-        "--lang=ko-KR",
-        "--accept-lang=ko-KR,ko",
         // Pages open windows as they would in an embedded engine: no popup blocker.
         "--disable-popup-blocking",
         // Off the network except for what pages load.
@@ -124,6 +122,8 @@ std::vector<std::string> ChromiumProcess::Arguments(const ChromiumLaunch& launch
         "--password-store=basic",
         "--disable-features=Translate,OptimizationHints,MediaRouter",
     };
+    if (!launch.language.empty()) args.push_back("--lang=" + launch.language);
+    if (!launch.acceptLanguages.empty()) args.push_back("--accept-lang=" + launch.acceptLanguages);
     // The sandbox cannot run as root; for any other user it stays on.
     if (geteuid() == 0) args.push_back("--no-sandbox");
     args.insert(args.end(), launch.extraSwitches.begin(), launch.extraSwitches.end());

@@ -23,6 +23,10 @@ struct ChromiumLaunch {
     std::string executable;
     // The engine's profile and cache folder; must be given.
     std::string userDataDir;
+    // The pages' language and the languages they are asked for (navigator.languages,
+    // Accept-Language); empty keeps chromium's own choice.
+    std::string language = "ko-KR";
+    std::string acceptLanguages = "ko-KR,ko";
     // Further switches, each a whole argument such as "--disable-gpu".
     std::vector<std::string> extraSwitches;
 };

@@ -75,33 +75,36 @@ std::string PageScript::Prelude(const std::vector<std::string>& nativeNames) {
     std::string binding = Json(kBindingName).dump();
     // Everything the calls need is taken now, before any page script could replace it.
     // A window that keeps its global object for a new document (a popup's first page
-    // replacing its blank one) may run this again, without the binding, or not at all:
-    // the new document's title is then watched from here or from DOMContentLoaded.
+    // replacing its blank one) drops the listeners of the old document and may run this
+    // again, without the binding, or not at all: the listeners are then armed again from
+    // here or by the engine once the new document is in.
+    // An untitled document is titled by its address only once it has been parsed, so a
+    // page whose title comes with its head reports that title alone.
     return "(function(){"
            "var g=globalThis;"
-           "if(typeof g.__lumenoWatchTitle==='function'){g.__lumenoWatchTitle();return;}"
+           "if(typeof g.__lumenoArm==='function'){g.__lumenoArm();return;}"
            "var send=g[" + binding + "];"
            "try{delete g[" + binding + "];}catch(e){}"
            "if(typeof send!=='function')return;"
-           "var names=" + names + ",stringify=JSON.stringify,loc=g.location;"
+           "var names=" + names + ",stringify=JSON.stringify,loc=g.location,isTop=g.top===g;"
            "function here(){return String(loc.href);}"
            "Object.defineProperty(g,'__lumenoNative',{value:function(name,args){"
            "if(names.indexOf(name)<0)return;"
            "var a=[];for(var i=0;i<args.length;i++)"
            "a.push(typeof args[i]==='string'?args[i]:'');"
            "send(stringify({f:name,a:a,u:here()}));}});"
-           "g.addEventListener('contextmenu',function(e){"
-           "send(stringify({m:[e.clientX,e.clientY],u:here()}));},true);"
-           "if(g.top!==g)return;"
+           "function menu(e){send(stringify({m:[e.clientX,e.clientY],u:here()}));}"
            "var last=null,watched=null,Observer=MutationObserver;"
-           "function title(){var t=g.document.title||here();"
+           "function title(){var d=g.document,t=d.title;"
+           "if(!t){if(d.readyState==='loading')return;t=here();}"
            "if(t!==last){last=t;send(stringify({t:t,u:here()}));}}"
-           "function watch(){if(watched===g.document)return;watched=g.document;"
+           "function watch(){if(watched!==g.document){watched=g.document;"
            "new Observer(title).observe(watched,"
-           "{subtree:true,childList:true,characterData:true});title();}"
-           "Object.defineProperty(g,'__lumenoWatchTitle',{value:watch});"
-           "g.addEventListener('DOMContentLoaded',function(){watch();title();},true);"
-           "watch();"
+           "{subtree:true,childList:true,characterData:true});}title();}"
+           "function arm(){g.addEventListener('contextmenu',menu,true);"
+           "if(isTop){g.addEventListener('DOMContentLoaded',watch,true);watch();}}"
+           "Object.defineProperty(g,'__lumenoArm',{value:arm});"
+           "arm();"
            "})();";
 }
 

@@ -10,8 +10,9 @@
 //
 // The binding carries one JSON text per call: {"f": name, "a": [string values], "u": frame
 // URL} for a native call, {"m": [x, y], "u": frame URL} for a context-menu request,
-// {"t": title, "u": URL} for a title (the URL when the document has no title). The
-// string value of an argument is the string itself, and empty for any other value.
+// {"t": title, "u": URL} for a title (the URL when the document, once parsed, has no
+// title). The string value of an argument is the string itself, and empty for any other
+// value.
 //
 // Thread: any; pure functions.
 #pragma once

@@ -60,6 +60,10 @@ CefRefPtr<CefCookieManager> ScriptedEngine::GlobalCookieManager(
     return cookies_;
 }
 
+void ScriptedEngine::CapturePage(HWND, PagePicture onPicture) {
+    work_.Post(0, [onPicture = std::move(onPicture)] { onPicture(false, {}); });
+}
+
 ScriptedPage ScriptedEngine::PageFor(const std::u16string& url) const {
     const auto it = pages_.find(url);
     return it == pages_.end() ? ScriptedPage{} : it->second;

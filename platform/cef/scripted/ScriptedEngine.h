@@ -60,6 +60,8 @@ public:
     CefRefPtr<CefV8Context> CurrentV8Context() override;
     CefRefPtr<CefCookieManager> GlobalCookieManager(
         CefRefPtr<CefCompletionCallback> callback) override;
+    // Scripted pages have no pixels.
+    void CapturePage(HWND window, PagePicture onPicture) override;
 
     // For its browsers.
     ScriptedWorkQueue& Work() { return work_; }

@@ -236,7 +236,6 @@ int DesktopTool::Drag(const std::vector<std::string>& arguments) {
     request.kind = FrameKind::Drag;
     request.from = POINT{static_cast<LONG>(values[0]), static_cast<LONG>(values[1])};
     request.to = POINT{static_cast<LONG>(values[2]), static_cast<LONG>(values[3])};
-    // The view owns what the placed window points into: it lives as long as `target`.
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
     const std::optional<PlacedWindow> target = view.TopLevelAt(request.from);
     if (!target) return Fail("no window at " + arguments[0] + "," + arguments[1]);

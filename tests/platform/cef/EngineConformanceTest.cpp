@@ -1,6 +1,6 @@
 // The engine's behaviour as the program relies on it, the same on every backend. Each
 // backend joins with its harness: INSTANTIATE_TEST_SUITE_P(<Name>, EngineConformance,
-// ::testing::Values(<HarnessFactory>)).
+// ::testing::Values(HarnessFactory{<name>, <maker>})).
 #include "EngineConformanceTest.h"
 
 #include <gmock/gmock.h>
@@ -42,7 +42,8 @@ bool IsTopLevel(HWND window) { return !(GetWindowLongPtrW(window, GWL_STYLE) & W
 }  // namespace
 
 void EngineConformance::SetUp() {
-    harness = GetParam()();
+    harness = GetParam().make();
+    if (const std::string why = harness->Unavailable(); !why.empty()) GTEST_SKIP() << why;
     const CefSettings settings = harness->Prepare();
     ASSERT_TRUE(cef_initialize(CefMainArgs(), settings, app, nullptr));
     host = MakeHost();

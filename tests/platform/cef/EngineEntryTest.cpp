@@ -166,6 +166,7 @@ public:
     CefRefPtr<CefCookieManager> GlobalCookieManager(CefRefPtr<CefCompletionCallback>) override {
         return nullptr;
     }
+    void CapturePage(HWND, PagePicture) override {}
 };
 
 TEST_F(EngineEntryTest, BackendThatCannotStartLeavesNothingBehind) {

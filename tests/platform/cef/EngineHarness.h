@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     virtual std::u16string Serve(const std::string& path, const TestPage& page) = 0;
     virtual std::u16string AddressOf(const std::string& path) const = 0;
 
+    // Why this backend cannot run on this machine (its engine is not installed); empty
+    // when it can. The tests are skipped then.
+    virtual std::string Unavailable() const { return {}; }
     // Settings for cef_initialize, and readying the backend the next cef_initialize uses.
     virtual CefSettings Prepare() = 0;
 
@@ -86,6 +90,14 @@ public:
     virtual std::vector<std::u16string> ScriptsRun(const CefRefPtr<CefBrowser>& browser) = 0;
 };
 
-using HarnessFactory = std::function<std::unique_ptr<EngineHarness>()>;
+// A backend's harness maker, named for the tests' names.
+struct HarnessFactory {
+    std::string backend;
+    std::function<std::unique_ptr<EngineHarness>()> make;
+
+    friend void PrintTo(const HarnessFactory& factory, std::ostream* out) {
+        *out << factory.backend;
+    }
+};
 
 }  // namespace lumeno::cef::test

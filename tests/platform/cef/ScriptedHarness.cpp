@@ -111,6 +111,7 @@ CefRefPtr<scripted::ScriptedBrowser> ScriptedHarness::Find(
 namespace lumeno::cef::test {
 
 INSTANTIATE_TEST_SUITE_P(Scripted, EngineConformance,
-                         ::testing::Values([] { return std::make_unique<ScriptedHarness>(); }));
+                         ::testing::Values(HarnessFactory{
+                             "scripted", [] { return std::make_unique<ScriptedHarness>(); }}));
 
 }  // namespace lumeno::cef::test

@@ -31,15 +31,15 @@ std::string AnswerWord(const std::string& command) {
     return it != words.end() ? it->second : first;
 }
 
-// One short wait of this thread's loop, so that its fds and messages are served.
+// Serves this thread's messages and ready fds, then pauses a moment. (A wait in the loop
+// would need a wake-up task, and one that falls due before the loop sleeps lets it sleep
+// for good.)
 void PumpOnce() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    RunLoop& loop = RunLoop::Current();
-    const TaskId wake = loop.PostDelayedTask(2, [] {});
-    loop.WaitForWork(false);
-    loop.CancelTask(wake);
+    RunLoop::Current().RunUntilIdle();
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    std::this_thread::sleep_for(1ms);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "KernelFixture.h"
 #include "win32/DesktopControl.h"
@@ -50,6 +51,19 @@ TEST_F(DesktopJoinTest, TheFirstWindowJoinsAndLeavingFreesTheSlot) {
     EXPECT_EQ(DesktopLink::Instance().slot(), 0u);
     EXPECT_FALSE(SocketExists(1));
     EXPECT_FALSE(std::filesystem::exists(session() / "windows" / "1.lock")) << "the slot is free";
+}
+
+TEST_F(DesktopJoinTest, OnlyTheMainThreadJoins) {
+    std::thread([] {
+        const HWND h = Make();
+        EXPECT_EQ(DesktopLink::Instance().slot(), 0u)
+            << "a thread that ends must not carry the link";
+        DestroyWindow(h);
+    }).join();
+    EXPECT_FALSE(SocketExists(1));
+    Make();
+    EXPECT_EQ(DesktopLink::Instance().slot(), 1u);
+    EXPECT_TRUE(SocketExists(1));
 }
 
 TEST_F(DesktopJoinTest, OnTheVirtualClockTheProcessStaysAlone) {

@@ -6,10 +6,14 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,11 +42,18 @@ private:
     std::string path_;
 };
 
-// Serves fixed pages on 127.0.0.1 from a thread of its own.
+// Serves pages on 127.0.0.1 from a thread of its own. Pages may be added while it runs;
+// an endless path answers only once the server stops (or after a minute).
 class PageServer {
 public:
-    explicit PageServer(std::map<std::string, std::string> pages) : pages_(std::move(pages)) {
+    explicit PageServer(std::map<std::string, std::string> pages = {}) : pages_(std::move(pages)) {
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            if (endless_.count(req.path)) {
+                stopping_.wait_for(lock, std::chrono::minutes(1), [this] { return stopped_; });
+                res.status = 204;
+                return;
+            }
             auto page = pages_.find(req.path);
             if (page == pages_.end()) {
                 res.status = 404;
@@ -58,8 +69,21 @@ public:
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
     ~PageServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stopping_.notify_all();
         server_.stop();
         thread_.join();
+    }
+    void Add(const std::string& path, std::string body) {
+        std::lock_guard lock(mutex_);
+        pages_[path] = std::move(body);
+    }
+    void AddEndless(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        endless_.insert(path);
     }
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -67,21 +91,32 @@ public:
     int Port() const { return port_; }
 
 private:
+    std::mutex mutex_;
+    std::condition_variable stopping_;
+    bool stopped_ = false;
     std::map<std::string, std::string> pages_;
+    std::set<std::string> endless_;
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
 };
 
+// One wait of the thread's loop, ending within about `ms` at the latest. The tick posts
+// itself again whenever it runs: a tick already due when the wait begins runs in the
+// wait's first step, and without another one pending the wait would sleep for good.
+inline void WaitAWhile(win32::TimeMs ms) {
+    win32::RunLoop& loop = win32::RunLoop::Current();
+    win32::TaskId pending = 0;
+    std::function<void()> tick = [&] { pending = loop.PostDelayedTask(ms, [&] { tick(); }); };
+    tick();
+    loop.WaitForWork(false);
+    loop.CancelTask(pending);
+}
+
 // Runs the real loop until `done` or `timeoutMs` of real time; returns `done()`.
 inline bool RunUntil(const std::function<bool()>& done, win32::TimeMs timeoutMs = 10000) {
-    win32::RunLoop& loop = win32::RunLoop::Current();
     win32::TimeMs deadline = win32::Clock::Now() + timeoutMs;
-    while (!done() && win32::Clock::Now() < deadline) {
-        win32::TaskId tick = loop.PostDelayedTask(20, [] {});
-        loop.WaitForWork(false);
-        loop.CancelTask(tick);
-    }
+    while (!done() && win32::Clock::Now() < deadline) WaitAWhile(20);
     return done();
 }
 
