@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "cef/chromium/ChromiumProcess.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -54,6 +55,20 @@ TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilIt
     EXPECT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
     EXPECT_FALSE(MutexHeld(u"Lumeno.ZINTRA"));
+}
+
+TEST_F(StartupTest, StartsAndStopsOnTheChromiumEngine) {
+    if (lumeno::cef::chromium::ChromiumProcess::FindExecutable("").empty()) {
+        GTEST_SKIP() << "chromium is not installed";
+    }
+    setenv("LUMENO_CEF_BACKEND", "chromium", 1);
+    const fs::path program = Install("install");
+    auto lumeno = Start(program);
+    ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
+    // The engine keeps its data in the installation's "cache" folder.
+    EXPECT_TRUE(fs::is_directory(program.parent_path() / "cache"));
+    EXPECT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
 }
 
 TEST_F(StartupTest, AnEngineSubProcessCreatesNothing) {

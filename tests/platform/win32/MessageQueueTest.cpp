@@ -170,8 +170,9 @@ TEST_F(QueueTest, WindowsOfAnotherThreadGoWithThatThread) {
 namespace lumeno::win32::testing {
 namespace {
 
+// On the virtual clock, as the other window tests: a process on the real clock would join
+// the desktop session from whichever thread makes its first window, and that thread ends.
 TEST_F(QueueTest, ASenderRunsWhatIsSentBackToItWhileItWaits) {
-    Clock::UseReal();
     std::atomic<HWND> theirs{nullptr};
     std::atomic<bool> done{false};
     std::thread other([&] {
@@ -200,7 +201,6 @@ TEST_F(QueueTest, ASenderRunsWhatIsSentBackToItWhileItWaits) {
     done = true;
     other.join();
     UnregisterClassW(u"Echo", nullptr);
-    Clock::UseVirtual(Clock::Now());
 }
 
 }  // namespace
