@@ -1,6 +1,11 @@
 # Shared compiler settings and the helpers every folder uses to declare its targets.
 
 add_compile_options(-Wall -Wextra)
+# GCC 12 reports std::string's small-buffer union as "maybe uninitialized" once moves are
+# inlined at -O2 (GCC bug 105562); the report is about the library, not our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
 if(LUMENO_WERROR)
   add_compile_options(-Werror)
 endif()

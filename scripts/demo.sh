@@ -13,11 +13,7 @@ demo="$root/build/demo"
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DLUMENO_WERROR=ON >/dev/null
-targets=(Lumeno)
-if cmake --build "$build" --target help | grep -q '^lumeno-desktop:'; then
-  targets+=(lumeno-desktop)
-fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target Lumeno lumeno-desktop
 
 # A fresh installation, session and prefix for every run.
 rm -rf "$demo"
@@ -41,18 +37,14 @@ trap 'kill "$lumeno" 2>/dev/null || true; wait "$lumeno" 2>/dev/null || true' EX
 echo "Lumeno.exe runs as process $lumeno (session $demo/session)."
 
 tool="$build/bin/lumeno-desktop"
-if [ ! -x "$tool" ]; then
-  echo "lumeno-desktop is not built here yet: no window listing."
-else
-  # The controller window appears once start-up is through (bounded wait).
-  for _ in $(seq 50); do
-    "$tool" list 2>/dev/null | grep -q LumenoNetClass && break
-    sleep 0.1
-  done
-  "$tool" list
-  echo
-  echo "To look again: LUMENO_SESSION_DIR=$demo/session $tool list"
-fi
+# The controller window appears once start-up is through (bounded wait).
+for _ in $(seq 50); do
+  "$tool" list 2>/dev/null | grep -q LumenoNetClass && break
+  sleep 0.1
+done
+"$tool" list
+echo
+echo "To look again: LUMENO_SESSION_DIR=$demo/session $tool list"
 
 if [ -t 0 ]; then
   read -r -p "Press Enter to stop Lumeno. "

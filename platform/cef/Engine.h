@@ -21,7 +21,7 @@ namespace lumeno::cef {
 class Engine {
 public:
     // The environment variable naming the backend ("scripted" or "chromium") when no
-    // backend was given with UseBackend.
+    // backend was given with UseBackend; without it the engine is chromium.
     static constexpr const char* kBackendVariable = "LUMENO_CEF_BACKEND";
 
     // The backend the next Initialize uses (that attempt only, successful or not), instead

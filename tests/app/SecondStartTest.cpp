@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kDeliveryMargin = 50ms;
-
 struct Arrival {
     UINT message;
     Clock::time_point at;
@@ -110,10 +108,9 @@ TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
         EXPECT_EQ(copy.message, static_cast<UINT>(WM_COPYDATA));
         // The second instance sleeps 100 ms between its show request and the packet. When
         // the request reached this process is up to this process's own pumping, so the
-        // bound that always holds is from the second instance's start; the gap between the
-        // two arrivals, short of a margin for that pumping, shows the pause itself.
+        // bound that always holds, on a loaded machine too, is from the second instance's
+        // start. The pause itself is shown on the virtual clock by the start-up tests.
         EXPECT_GE(copy.at - started, 100ms);
-        EXPECT_GE(copy.at - arrivals[0].at, 100ms - kDeliveryMargin);
         EXPECT_EQ(copy.kind, COPYDATA_PACKET);
         EXPECT_EQ(copy.size, GetParam().packet->size() + 1);
         EXPECT_EQ(copy.bytes, *GetParam().packet + '\0');

@@ -128,7 +128,7 @@ std::shared_ptr<ChromiumBrowser> ChromiumEngine::CreateBrowser(const std::string
         std::make_shared<ChromiumBrowser>(*this, nextIdentifier_++, false, client, width, height);
     browsers_[browser->Identifier()] = browser;
     // The page is made blank and paused; the URL is loaded once the script object is in.
-    browser->Navigate(url);
+    if (!url.empty()) browser->Navigate(url);
     std::weak_ptr<ChromiumBrowser> weak = browser;
     connection_->Call(
         "Target.createTarget", {{"url", "about:blank"}}, "",

@@ -68,8 +68,9 @@ public:
     // from inside that work (a handler or client call).
     void RunReadyWork();
 
-    // A new page target of `width` x `height` CSS pixels loading `url`. Creation completes
-    // later (client OnCreated or OnCreateFailed). Null when the engine is not running.
+    // A new page target of `width` x `height` CSS pixels loading `url` (empty: it stays
+    // blank). Creation completes later (client OnCreated or OnCreateFailed). Null when the
+    // engine is not running.
     std::shared_ptr<ChromiumBrowser> CreateBrowser(const std::string& url, int width, int height,
                                                    ChromiumBrowserClient* client);
     std::vector<std::shared_ptr<ChromiumBrowser>> Browsers() const;

@@ -89,6 +89,7 @@ TEST_P(EngineConformance, CreationIsReportedLaterToTheClient) {
     EXPECT_EQ(first->GetHost()->GetBrowser(), first);
     EXPECT_EQ(first->GetHost()->GetClient(), CefRefPtr<CefClient>(client));
     EXPECT_EQ(client->EventsOf(first->GetIdentifier()).front(), "created");
+    EXPECT_TRUE(client->loadingWhenCreated[first->GetIdentifier()]);  // its page is on its way
 
     // Each has its own child window in the host, with the page's view as its first child.
     const HWND window = first->GetHost()->GetWindowHandle();

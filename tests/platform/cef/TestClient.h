@@ -128,6 +128,7 @@ public:
         return refusePopups;
     }
     void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
+        loadingWhenCreated[browser->GetIdentifier()] = browser->IsLoading();
         browsers[browser->GetIdentifier()] = browser;
         created.push_back(browser->GetIdentifier());
         Log(browser, "created");
@@ -198,6 +199,7 @@ public:
     std::vector<std::pair<int, std::string>> log;
     std::map<int, CefRefPtr<CefBrowser>> browsers;  // open ones
     std::vector<int> created;
+    std::map<int, bool> loadingWhenCreated;
     std::map<int, std::vector<std::string>> titles;
     std::vector<Message> messages;
     std::vector<Popup> popups;

@@ -119,9 +119,12 @@ CefRefPtr<ChromiumCefBrowser> ChromiumBackend::OpenBrowser(ChromiumCefBrowser::O
     const int width = KnownSize(options.windowInfo.width);
     const int height = KnownSize(options.windowInfo.height);
     CefRefPtr<ChromiumCefBrowser> browser = new ChromiumCefBrowser(*this, std::move(options));
-    auto page = engine_->CreateBrowser(url, width, height, browser.get());
+    // The browser asks for its first page itself, so that it counts as loading from the
+    // start until the engine has answered.
+    auto page = engine_->CreateBrowser(std::string(), width, height, browser.get());
     if (!page) return nullptr;
     browser->Bind(std::move(page));
+    if (!url.empty()) browser->LoadFirstPage(url);
     browsers_.push_back(browser);
     return browser;
 }

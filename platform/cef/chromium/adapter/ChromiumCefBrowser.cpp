@@ -31,6 +31,10 @@ void ChromiumCefBrowser::Bind(std::shared_ptr<ChromiumBrowser> page) {
     page_->SetClient(this);
 }
 
+void ChromiumCefBrowser::LoadFirstPage(const std::string& url) {
+    StartNavigation(&ChromiumBrowser::Navigate, url);
+}
+
 bool ChromiumCefBrowser::MakeWindow() {
     window_ = BrowserWindow::Create(options_.windowInfo, *this);
     if (!window_) return false;

@@ -67,6 +67,8 @@ public:
 
     // Backend side. The page target this browser shows; the browser becomes its client.
     void Bind(std::shared_ptr<ChromiumBrowser> page);
+    // Asks for the browser's first page, before it opens.
+    void LoadFirstPage(const std::string& url);
     // Makes the window now (an accepted popup, while its target waits); false when the
     // window system refuses it.
     bool MakeWindow();
