@@ -1,5 +1,6 @@
 #include "app/AppHelpers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "afx/Afx.h"
