@@ -5,8 +5,11 @@
 
 #include "afx/Afx.h"
 #include "app/UserMessages.h"
+#include "controller/CMainFrame.h"
 
 namespace {
+
+constexpr DWORD kHandOverPauseMs = 100;
 
 std::u16string UpperCase(std::u16string text) {
     _wcsupr_s(text.data(), text.size() + 1);
@@ -95,4 +98,13 @@ LRESULT SendPacketByCopyData(HWND window, const PacketText& packet) {
     const HWND sender = mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
     return SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
                         reinterpret_cast<LPARAM>(&data));
+}
+
+bool HandOverToFirstInstance(const PacketText& commandPacket) {
+    HWND first = FindWindowW(CMainFrame::kClassName, nullptr);
+    if (first == nullptr) return false;
+    PostMessageW(first, UWM_SHOW_MAIN, 0, 0);
+    Sleep(kHandOverPauseMs);
+    if (commandPacket.GetNumber(u"GBN", 0) > 0) SendPacketByCopyData(first, commandPacket);
+    return true;
 }

@@ -22,6 +22,12 @@ bool FileExists(const std::u16string& path);
 // was ended. An empty name matches no process.
 BOOL KillProcessByName(const std::u16string& name);
 
+// A second start's hand-over to the running first instance, found by its controller's
+// window class "LumenoNetClass": posts it UWM_SHOW_MAIN, waits 100 ms, then hands it
+// `commandPacket` (SendPacketByCopyData) when its GBN is above 0. Nothing happens when no
+// such window exists. Returns whether one was found.
+bool HandOverToFirstInstance(const PacketText& commandPacket);
+
 // Hands `packet` to `window` (possibly another process's) as WM_COPYDATA of kind
 // COPYDATA_PACKET: its text in the ANSI code page and one NUL byte, cbData counting the
 // NUL; wParam is the calling thread's main window, or null. Returns the receiver's answer.

@@ -6,12 +6,6 @@
 #include "app/ZintraConfig.h"
 #include "controller/CMainFrame.h"
 
-namespace {
-
-constexpr DWORD kHandOverPauseMs = 100;
-
-}  // namespace
-
 CVamoroApp::CVamoroApp() {
     SetAppID(u"Orvex.LumenoNet.1.0");
     m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
@@ -32,7 +26,7 @@ BOOL CVamoroApp::InitInstance() {
     if (!ParseCommandLine()) return FALSE;
     EnsureConfigurationFile();
     if (IsSecondInstance()) {
-        HandOverToFirstInstance();
+        HandOverToFirstInstance(m_commandPacket);
         return FALSE;
     }
     if (!AfxSocketInit()) {
@@ -91,14 +85,6 @@ bool CVamoroApp::IsSecondInstance() const {
     // The handle is kept for the life of the process: the mutex marks this instance.
     CreateMutexW(nullptr, TRUE, ZintraConfig(m_configPath).MutexName().c_str());
     return GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-void CVamoroApp::HandOverToFirstInstance() {
-    HWND first = FindWindowW(CMainFrame::kClassName, nullptr);
-    if (first == nullptr) return;
-    PostMessageW(first, UWM_SHOW_MAIN, 0, 0);
-    Sleep(kHandOverPauseMs);
-    if (m_commandPacket.GetNumber(u"GBN", 0) > 0) SendPacketByCopyData(first, m_commandPacket);
 }
 
 bool CVamoroApp::CreateMainWindow() {

@@ -48,7 +48,6 @@ private:
     void EnsureConfigurationFile();
     // True when another instance holds the single-instance mutex.
     bool IsSecondInstance() const;
-    void HandOverToFirstInstance();
     bool CreateMainWindow();
 
     EngineSession m_engine;

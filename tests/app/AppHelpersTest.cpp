@@ -161,4 +161,79 @@ TEST_F(SendPacketByCopyDataTest, NamesTheThreadsMainWindowAsTheSender) {
     app.m_pMainWnd = nullptr;
 }
 
+// A second start's hand-over, on the virtual clock: this test's window stands for the
+// first instance's controller.
+class HandOverToFirstInstanceTest : public ::testing::Test {
+protected:
+    struct Arrival {
+        UINT message;
+        lumeno::win32::TimeMs at;      // when it was handled
+        lumeno::win32::TimeMs sentAt;  // when it was posted (GetMessageTime) or sent
+        std::string bytes;
+    };
+
+    void SetUp() override {
+        lumeno::win32::Clock::UseVirtual(1000);
+        WNDCLASSW controller{};
+        controller.lpfnWndProc = &Record;
+        controller.lpszClassName = u"LumenoNetClass";
+        RegisterClassW(&controller);
+        arrivals.clear();
+    }
+    void TearDown() override {
+        lumeno::win32::DesktopControl().Reset();
+        UnregisterClassW(u"LumenoNetClass", nullptr);
+        lumeno::win32::Clock::UseReal();
+    }
+
+    static LRESULT Record(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        const lumeno::win32::TimeMs now = lumeno::win32::Clock::Now();
+        if (message == UWM_SHOW_MAIN) arrivals.push_back({message, now, GetMessageTime(), {}});
+        if (message == WM_COPYDATA) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            arrivals.push_back({message, now, now,
+                                std::string(static_cast<const char*>(data->lpData), data->cbData)});
+        }
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+
+    static inline std::vector<Arrival> arrivals;
+};
+
+TEST_F(HandOverToFirstInstanceTest, PostsTheShowRequestAndSendsThePacket100MsLater) {
+    CreateWindowExW(0, u"LumenoNetClass", u"LumenoNet", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                    nullptr, nullptr);
+    PacketText packet(0);
+    packet.SetNumber(u"GBN", 9000);
+    packet.SetNumber(u"CMD", 51);
+    packet.SetValue(u"URI", u"tt");
+    EXPECT_TRUE(HandOverToFirstInstance(packet));
+    lumeno::win32::DesktopControl().RunUntilIdle();
+
+    // The packet was sent while the posted request still waited in the queue.
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_EQ(arrivals[0].message, static_cast<UINT>(WM_COPYDATA));
+    EXPECT_EQ(arrivals[0].at, 1100);
+    EXPECT_EQ(arrivals[0].bytes,
+              std::string("<PKT><GBN>9000</GBN><CMD>51</CMD><URI>tt</URI></PKT>") + '\0');
+    EXPECT_EQ(arrivals[1].message, UWM_SHOW_MAIN);
+    EXPECT_EQ(arrivals[1].sentAt, 1000);
+}
+
+TEST_F(HandOverToFirstInstanceTest, WithoutACommandOnlyTheShowRequestGoes) {
+    CreateWindowExW(0, u"LumenoNetClass", u"LumenoNet", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                    nullptr, nullptr);
+    EXPECT_TRUE(HandOverToFirstInstance(PacketText(0)));
+    lumeno::win32::DesktopControl().RunUntilIdle();
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0].message, UWM_SHOW_MAIN);
+    EXPECT_EQ(lumeno::win32::Clock::Now(), 1100);
+}
+
+TEST_F(HandOverToFirstInstanceTest, WithoutAFirstInstanceNothingHappens) {
+    EXPECT_FALSE(HandOverToFirstInstance(PacketText(u"<PKT><GBN>9000</GBN></PKT>")));
+    EXPECT_EQ(lumeno::win32::Clock::Now(), 1000);
+    EXPECT_TRUE(arrivals.empty());
+}
+
 }  // namespace
