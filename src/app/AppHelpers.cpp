@@ -5,7 +5,6 @@
 
 #include "afx/Afx.h"
 #include "app/UserMessages.h"
-#include "controller/CMainFrame.h"
 
 namespace {
 
@@ -101,7 +100,7 @@ LRESULT SendPacketByCopyData(HWND window, const PacketText& packet) {
 }
 
 bool HandOverToFirstInstance(const PacketText& commandPacket) {
-    HWND first = FindWindowW(CMainFrame::kClassName, nullptr);
+    HWND first = FindWindowW(kControllerClassName, nullptr);
     if (first == nullptr) return false;
     PostMessageW(first, UWM_SHOW_MAIN, 0, 0);
     Sleep(kHandOverPauseMs);

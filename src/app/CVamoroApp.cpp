@@ -62,16 +62,6 @@ BOOL CVamoroApp::ParseCommandLine() {
     return FillCommandPacket(GetCommandLineW(), m_commandPacket);
 }
 
-int CVamoroApp::GetWindowsMajorVersion() {
-    if (m_windowsMajorVersion < 0) {
-        OSVERSIONINFOW version{};
-        version.dwOSVersionInfoSize = sizeof version;
-        if (GetVersionExW(&version))
-            m_windowsMajorVersion = static_cast<int>(version.dwMajorVersion);
-    }
-    return m_windowsMajorVersion;
-}
-
 void CVamoroApp::EnsureConfigurationFile() {
     m_configPath = ZintraConfig::BesideExecutable();
     if (FileExists(m_configPath)) return;

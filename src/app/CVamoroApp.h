@@ -17,10 +17,10 @@
 
 #include "afx/Afx.h"
 #include "app/EngineSession.h"
+#include "app/ProgramState.h"
 #include "notify/CMyVisualManager.h"
-#include "packet/PacketText.h"
 
-class CVamoroApp : public CWinApp {
+class CVamoroApp : public CWinApp, public ProgramState {
 public:
     CVamoroApp();
     ~CVamoroApp() override;
@@ -33,13 +33,6 @@ public:
     // stop (a command line without ".exe").
     BOOL ParseCommandLine();
 
-    // The full path of "zintra.ini" beside the executable; empty until start-up sets it.
-    const std::u16string& ConfigurationPath() const { return m_configPath; }
-    // Made from the command line: GBN 0, or GBN 9000, CMD 51 and URI.
-    PacketText& CommandPacket() { return m_commandPacket; }
-    // The Windows major version, read once.
-    int GetWindowsMajorVersion();
-
 private:
     static constexpr UINT kSocketsFailedMessage = 104;
     static constexpr UINT kOleFailedMessage = 100;
@@ -51,8 +44,5 @@ private:
     bool CreateMainWindow();
 
     EngineSession m_engine;
-    std::u16string m_configPath;
-    PacketText m_commandPacket{0};
-    int m_windowsMajorVersion = -1;
     std::unique_ptr<CMyVisualManager> m_visualManager;
 };

@@ -1,7 +1,12 @@
-// The program's own window messages and data kinds, shared by their senders and receivers.
+// The program's own window messages, data kinds and the controller's window class, shared by
+// their senders and receivers. A leaf: it includes nothing else of the program, so every
+// subsystem can name the messages without depending on the one that handles them.
 #pragma once
 
 #include "win32/Windows.h"
+
+// The controller window's class; a second start of the program finds the first by it.
+inline constexpr const char16_t* kControllerClassName = u"LumenoNetClass";
 
 // Posted by a second start of the program to the first instance's controller.
 inline constexpr UINT UWM_SHOW_MAIN = 0x8193;

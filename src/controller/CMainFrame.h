@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "afx/Afx.h"
+#include "app/UserMessages.h"
 #include "windows/CChildView.h"
 
 class CMainFrame : public CFrameWnd {
 public:
-    static constexpr const char16_t* kClassName = u"LumenoNetClass";
+    static constexpr const char16_t* kClassName = kControllerClassName;
 
     // What second starts of the program asked for, in arrival order.
     struct Requests {
