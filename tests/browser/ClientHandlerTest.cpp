@@ -60,7 +60,9 @@ protected:
         browser->Run(JsPacket(std::move(packet)));
         desktop.AdvanceBy(50);
     }
-    win32::WindowInfo Info(HWND window) { return *desktop.Info(window); }
+    win32::WindowInfo Info(HWND window) {
+        return desktop.Info(window).value_or(win32::WindowInfo{});
+    }
 };
 
 TEST_F(ClientHandlerTest, EveryPacketOfAChildBrowserIsPostedToItsOwnerAndNothingElse) {
