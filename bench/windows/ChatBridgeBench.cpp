@@ -95,6 +95,8 @@ public:
         char pattern[] = "/tmp/lumeno-chat-bench-XXXXXX";
         if (mkdtemp(pattern)) folder_ = pattern;
         setenv("HOME", folder_.c_str(), 1);
+        mkdir((folder_ + "/tmp").c_str(), 0700);
+        setenv("TMPDIR", (folder_ + "/tmp").c_str(), 1);
         setenv("LUMENO_SESSION_DIR", (folder_ + "/session").c_str(), 1);
         setenv("LUMENO_PREFIX", (folder_ + "/prefix").c_str(), 1);
         mkdir((folder_ + "/session").c_str(), 0700);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -116,6 +117,9 @@ protected:
         KernelFixture::SetUp();
         win32::Clock::UseReal();
         cef::chromium::testing::UseTemporaryHome((temp() / "home").string());
+        // Chromium's own temporary folders go with the case's folder.
+        std::filesystem::create_directory(temp() / "tmp");
+        setenv("TMPDIR", (temp() / "tmp").c_str(), 1);
         desktop.SetScreen(1920, 1080);
         desktop.SetTaskbar(win32::TaskbarEdge::Bottom, 40);
         winApp = std::make_unique<CWinApp>(u"루메노넷");
@@ -142,6 +146,7 @@ protected:
         cef_shutdown();
         app = nullptr;
         EXPECT_THAT(ChildProcesses(), IsEmpty());
+        unsetenv("TMPDIR");
         desktop.Reset();
         winApp->m_pMainWnd = nullptr;
         state.reset();
