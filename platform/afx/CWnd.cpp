@@ -174,6 +174,7 @@ const MessageMap& CWnd::ClassMessageMap() {
     static const MessageMap map(&CCmdTarget::ClassMessageMap,
                                 {
                                     MapMessage<WM_NCDESTROY, &CWnd::OnNcDestroy>(),
+                                    MapMessage<WM_ENDSESSION, &CWnd::OnEndSession>(),
                                 });
     return map;
 }
@@ -210,6 +211,11 @@ void CWnd::OnMouseLeave() { Default(); }
 
 // The main window's end is the application's end: its destruction posts the quit
 // message, which ends the application's run loop.
+void CWnd::OnEndSession(BOOL bEnding) {
+    CWinApp* app = AfxGetApp();
+    if (bEnding && app != nullptr && app->m_pMainWnd == this) app->ExitInstance();
+}
+
 void CWnd::OnNcDestroy() {
     CWinApp* app = AfxGetApp();
     if (app != nullptr && app->m_pMainWnd == this) {

@@ -161,6 +161,8 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return OnNcLButtonDown(hwnd, wParam, lParam);
         case WM_SYSCOMMAND:
             return OnSysCommand(hwnd, wParam);
+        case WM_QUERYENDSESSION:
+            return TRUE;
         case WM_CLOSE: {
             UserLock::Released released;
             DestroyWindow(hwnd);

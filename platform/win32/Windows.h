@@ -30,6 +30,7 @@
 #include "win32/Registry.h"
 #include "win32/Resources.h"
 #include "win32/RestartManager.h"
+#include "win32/SessionEnd.h"
 #include "win32/ShellExecute.h"
 #include "win32/ShellNotify.h"
 #include "win32/Sound.h"
