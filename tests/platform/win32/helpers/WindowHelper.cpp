@@ -15,6 +15,7 @@
 //   menu HWND                     TrackPopupMenu(TPM_RETURNCMD), items 11 "&Open" and
 //                                 12 "E&xit": "menu <chosen>" once answered
 //   msgbox                        MessageBoxW(MB_YESNO): "msgbox <answer>" once answered
+//   hang SECONDS                  "hang", then sleeps without answering anyone
 //   endsession                    the termination signals end the session from now on
 //                                 (EndSessionOnTerminationSignals): "endsession"
 //
@@ -208,6 +209,11 @@ void Run(const std::string& line) {
         Say("menu " + std::to_string(chosen));
     } else if (command == "msgbox") {
         Say("msgbox " + std::to_string(MessageBoxW(nullptr, u"Really?", u"Helper", MB_YESNO)));
+    } else if (command == "hang") {
+        unsigned seconds = 0;
+        in >> seconds;
+        Say("hang");
+        sleep(seconds);
     } else if (command == "endsession") {
         lumeno::win32::EndSessionOnTerminationSignals();
         Say("endsession");
