@@ -22,7 +22,7 @@
 
 #include "cef/chromium/ChromiumProfileLock.h"
 #include "cef/chromium/ChromiumRunFolder.h"
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::cef::chromium {
 
