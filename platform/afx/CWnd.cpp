@@ -209,13 +209,13 @@ void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
 void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
 void CWnd::OnMouseLeave() { Default(); }
 
-// The main window's end is the application's end: its destruction posts the quit
-// message, which ends the application's run loop.
 void CWnd::OnEndSession(BOOL bEnding) {
     CWinApp* app = AfxGetApp();
     if (bEnding && app != nullptr && app->m_pMainWnd == this) app->ExitInstance();
 }
 
+// The main window's end is the application's end: its destruction posts the quit
+// message, which ends the application's run loop.
 void CWnd::OnNcDestroy() {
     CWinApp* app = AfxGetApp();
     if (app != nullptr && app->m_pMainWnd == this) {

@@ -6,8 +6,8 @@
 // program leaves no engine behind. Nothing of ours but the two pipe ends reaches it.
 //
 // Each start has a run folder of its own (ChromiumRunFolder): the child's TMPDIR, HOME and
-// XDG configuration and cache homes point into it, and its crash reporter stays off, so
-// nothing of chromium's appears outside the profile and that folder. The profile is the
+// XDG configuration and cache homes point into it (the crash reporter's database with
+// them), so nothing of chromium's appears outside the profile and that folder. The profile is the
 // launch's when no other engine holds it (ChromiumProfileLock), else — and when the launch
 // names none — a temporary one in the run folder. Once the child is reaped, the run folder
 // is removed and the profile let go, however the child ended.
