@@ -162,17 +162,15 @@ TEST_F(RegistryTest, TextWhoseSizeLeavesOutTheTerminatorIsStoredWithIt) {
         DWORD size;
         DWORD stored;
     } cases[] = {
-        {"text without its NUL", REG_SZ, 6, 8},
-        {"text with its NUL", REG_SZ, 8, 8},
-        {"empty text", REG_SZ, 0, 0},
-        {"half a character", REG_SZ, 5, 5},
+        {"text without its NUL", REG_SZ, 6, 8}, {"text with its NUL", REG_SZ, 8, 8},
+        {"empty text", REG_SZ, 0, 0},           {"half a character", REG_SZ, 5, 5},
         {"a number", REG_DWORD, 4, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(RegSetValueExW(key, u"V", 0, c.type, reinterpret_cast<const BYTE*>(abc.data()),
-                                 c.size),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueExW(key, u"V", 0, c.type, reinterpret_cast<const BYTE*>(abc.data()), c.size),
+            ERROR_SUCCESS);
         BYTE buffer[16];
         std::fill(std::begin(buffer), std::end(buffer), 0xAA);
         DWORD size = sizeof buffer;

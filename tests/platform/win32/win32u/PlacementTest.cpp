@@ -93,28 +93,25 @@ TEST_P(SetWindowPosFlags, MoveAndSizeAsTheFlagsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, SetWindowPosFlags,
-    ::testing::Values(MoveCase{"MoveAndSize",
-                               0,
-                               {10, 20, 410, 320},
-                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "MOVE",
-                                "SIZE"}},
-                      MoveCase{"NoSize",
-                               SWP_NOSIZE,
-                               {10, 20, 210, 120},
-                               {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE"}},
-                      MoveCase{"NoMove",
-                               SWP_NOMOVE,
-                               {100, 100, 500, 400},
-                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "SIZE"}},
-                      // Nothing changes: the change is asked about, and not announced.
-                      MoveCase{"Neither",
-                               SWP_NOMOVE | SWP_NOSIZE,
-                               {100, 100, 300, 200},
-                               {"WINDOWPOSCHANGING"}},
-                      MoveCase{"FrameChanged",
-                               SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED,
-                               {100, 100, 300, 200},
-                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}}),
+    ::testing::Values(
+        MoveCase{"MoveAndSize",
+                 0,
+                 {10, 20, 410, 320},
+                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "MOVE", "SIZE"}},
+        MoveCase{"NoSize",
+                 SWP_NOSIZE,
+                 {10, 20, 210, 120},
+                 {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE"}},
+        MoveCase{"NoMove",
+                 SWP_NOMOVE,
+                 {100, 100, 500, 400},
+                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "SIZE"}},
+        // Nothing changes: the change is asked about, and not announced.
+        MoveCase{"Neither", SWP_NOMOVE | SWP_NOSIZE, {100, 100, 300, 200}, {"WINDOWPOSCHANGING"}},
+        MoveCase{"FrameChanged",
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED,
+                 {100, 100, 300, 200},
+                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, FrameChangeAppliesAStyleChange) {
@@ -190,12 +187,21 @@ TEST_F(WindowTest, APositionThatChangesNothingIsAskedAboutButNotAnnounced) {
     const Case cases[] = {
         {"the same rectangle", nullptr, {100, 100, 300, 200}, SWP_NOZORDER, {"WINDOWPOSCHANGING"}},
         {"not topmost already", HWND_NOTOPMOST, {}, SWP_NOMOVE | SWP_NOSIZE, {"WINDOWPOSCHANGING"}},
-        {"shown already", nullptr, {}, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW,
+        {"shown already",
+         nullptr,
+         {},
+         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW,
          {"WINDOWPOSCHANGING"}},
         // To the front of the desktop, before other processes' windows too.
-        {"to the top", HWND_TOP, {}, SWP_NOMOVE | SWP_NOSIZE,
+        {"to the top",
+         HWND_TOP,
+         {},
+         SWP_NOMOVE | SWP_NOSIZE,
          {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED"}},
-        {"the frame", nullptr, {}, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED,
+        {"the frame",
+         nullptr,
+         {},
+         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED,
          {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}},
     };
     for (const Case& c : cases) {

@@ -81,7 +81,8 @@ TEST_F(WindowTest, AnOverlappedWindowHearsItsSizeOnceWithItsFirstShowing) {
     const Case cases[] = {
         {"shown", [](HWND h) { ShowWindow(h, SW_SHOW); }, {"WINDOWPOSCHANGED", "SIZE", "MOVE"}},
         // The change of size and place tells it already.
-        {"shown maximised", [](HWND h) { ShowWindow(h, SW_SHOWMAXIMIZED); },
+        {"shown maximised",
+         [](HWND h) { ShowWindow(h, SW_SHOWMAXIMIZED); },
          {"WINDOWPOSCHANGED", "MOVE", "SIZE"}},
         {"sized, then shown",
          [](HWND h) {
