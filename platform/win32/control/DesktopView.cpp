@@ -35,9 +35,7 @@ DesktopView DesktopView::Gather(const std::string& folder, std::chrono::millisec
     for (unsigned slot : DesktopSockets::Slots(folder)) {
         std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
         if (!client) continue;
-        DesktopRequest request;
-        request.kind = FrameKind::Describe;
-        const std::optional<DesktopReply> reply = client->Request(request, timeout);
+        const std::optional<DesktopReply> reply = client->Request(DescribeRequest{}, timeout);
         if (!reply || reply->status != ReplyStatus::Ok) continue;
         if (std::optional<ProcessView> view = DecodeProcessView(reply->payload))
             views.push_back(std::move(*view));

@@ -1,8 +1,8 @@
 #include "win32/win32u/Desktop.h"
 
-#include "win32/user32/ButtonControl.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/DefaultProcedure.h"
+#include "win32/win32u/SystemClasses.h"
 #include "win32/win32u/SystemMetrics.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
@@ -43,7 +43,7 @@ Desktop::Desktop() {
     taskbar_ = MakeDesktopWindow(u"Shell_TrayWnd", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
                                  WS_EX_TOOLWINDOW | WS_EX_TOPMOST, desktop_);
     WindowTree::LinkAtTop(taskbar_);
-    RegisterButtonClass();
+    SystemClasses::RegisterAll();
     Configure(width_, height_, edge_, thickness_);
 }
 

@@ -2,9 +2,9 @@
 
 #include "win32/base/RunLoop.h"
 #include "win32/gdi32/GdiObjects.h"
-#include "win32/session/DesktopLink.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/InputRouter.h"
 #include "win32/win32u/LayeredWindows.h"
 #include "win32/win32u/ThreadQueue.h"
@@ -306,7 +306,7 @@ void DesktopControl::Reset() {
     d.layeredWindowsExported = true;
     quitCode_.reset();
     lastQueuedCursor_.reset();
-    DesktopLink::Instance().Leave();
+    if (ForeignWindows* others = ForeignWindows::Active()) others->Leave();
 }
 
 }  // namespace lumeno::win32

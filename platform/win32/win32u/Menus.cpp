@@ -1,7 +1,7 @@
 #include "win32/win32u/Menus.h"
 
 #include "win32/kernel32/WinError.h"
-#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/ResourceTable.h"
 #include "win32/user32/Resources.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"

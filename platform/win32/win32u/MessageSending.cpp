@@ -2,9 +2,9 @@
 
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinError.h"
-#include "win32/session/DesktopLink.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/win32u/Desktop.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
@@ -27,8 +27,9 @@ LRESULT SendToOwnThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = WindowTable::Instance().Find(hwnd);
     if (w == nullptr) {
-        DesktopLink& link = DesktopLink::Instance();
-        if (link.IsForeign(hwnd)) return link.Send(hwnd, message, wParam, lParam);
+        ForeignWindows* others = ForeignWindows::Active();
+        if (others != nullptr && others->IsForeign(hwnd))
+            return others->Send(hwnd, message, wParam, lParam);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -55,8 +56,9 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     } else {
         Window* w = WindowTable::Instance().Find(hwnd);
         if (w == nullptr) {
-            DesktopLink& link = DesktopLink::Instance();
-            if (link.IsForeign(hwnd)) return link.Post(hwnd, message, wParam, lParam);
+            ForeignWindows* others = ForeignWindows::Active();
+            if (others != nullptr && others->IsForeign(hwnd))
+                return others->Post(hwnd, message, wParam, lParam);
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }

@@ -13,7 +13,7 @@ struct Window;
 // Calls the window's current procedure on this thread.
 LRESULT SendToOwnThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessageW: a direct call on the owning thread, a wait for the owner otherwise (on
-// another process's window: DesktopLink).
+// another process's window: ForeignWindows).
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls `proc` with the lock released.
 LRESULT CallProcedure(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "win32/kernel32/WinError.h"
-#include "win32/session/DesktopLink.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/Activation.h"
 #include "win32/win32u/Desktop.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/MenuTable.h"
 #include "win32/win32u/Menus.h"
 #include "win32/win32u/MessageSending.h"
@@ -200,7 +200,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     const bool visible = (style & WS_VISIBLE) != 0;
     w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     w->exStyle = exStyle;
-    DesktopLink::Instance().EnsureJoined();  // handles carry the process's desktop slot
+    // Handles carry the process's desktop slot.
+    if (ForeignWindows* others = ForeignWindows::Active()) others->EnsureJoined();
     const HWND hwnd = WindowTable::Instance().Add(w, WindowTable::Instance().ProcessSlot());
     w->handle = hwnd;
     WindowTree::LinkAtTop(w);

@@ -8,7 +8,7 @@
 
 #include "afx/Afx.h"
 #include "win32/base/Clock.h"
-#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/ResourceTable.h"
 #include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::afx::test {
