@@ -1,7 +1,7 @@
 // The window classes the window library itself provides (the push button, "Button"): the
 // library that implements them adds their registrations, and they are registered with the
-// desktop's own classes when the desktop is made (Desktop.cpp), so any process may make
-// such windows without registering anything.
+// desktop's own classes when the class registry is first used (WindowClassRegistry), so
+// any process may make such windows without registering anything.
 //
 // Thread: additions during static initialisation; guarded by the UserLock.
 #pragma once
@@ -10,10 +10,10 @@ namespace lumeno::win32 {
 
 class SystemClasses {
 public:
-    // Adds a registration; run at once when the desktop exists already. Returns true, so
-    // that a static initialiser can make the call.
+    // Adds a registration; run at once when the system classes are registered already.
+    // Returns true, so that a static initialiser can make the call.
     static bool Add(void (*registerClass)());
-    // Runs every registration added (the desktop, when it is made).
+    // Runs every registration added (the class registry, once).
     static void RegisterAll();
 };
 
