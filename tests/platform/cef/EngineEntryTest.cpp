@@ -9,6 +9,7 @@
 
 #include "TestClient.h"
 #include "cef/Engine.h"
+#include "cef/EngineBackends.h"
 #include "cef/scripted/ScriptedEngine.h"
 #include "win32/base/RunLoop.h"
 
@@ -143,7 +144,7 @@ TEST_F(EngineEntryTest, StartFailsWithoutAUsableBackend) {
     threaded.multi_threaded_message_loop = true;
     EXPECT_FALSE(Start(threaded));
 
-    EXPECT_EQ(Engine::MakeBackend("no-such-engine"), nullptr);
+    EXPECT_EQ(MakeEngineBackend("no-such-engine"), nullptr);
     ASSERT_EQ(setenv(Engine::kBackendVariable, "no-such-engine", 1), 0);
     EXPECT_FALSE(Engine::Initialize(*LineOf({}), {}, app));
     ASSERT_EQ(setenv(Engine::kBackendVariable, "scripted", 1), 0);

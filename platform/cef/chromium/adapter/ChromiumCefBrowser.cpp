@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cef/CefContextMenuParams.h"
 #include "cef/CefMenuModel.h"
 #include "cef/chromium/adapter/ChromiumBackend.h"
 #include "win32/Windows.h"
@@ -10,8 +9,6 @@
 
 namespace lumeno::cef::chromium {
 namespace {
-
-class MenuParams final : public CefContextMenuParams, public CefRefCounted {};
 
 void Later(std::function<void()> task) { win32::RunLoop::Current().PostTask(std::move(task)); }
 
@@ -77,16 +74,11 @@ void ChromiumCefBrowser::RunScript(const std::string& code) {
 CefString ChromiumCefBrowser::MainFrameUrl() const { return CefString(url_); }
 
 bool ChromiumCefBrowser::ChooseContextMenuItem(int commandId) {
-    if (!shownMenu_ || !IsOpen()) return false;
-    const auto& items = *shownMenu_;
-    if (std::none_of(items.begin(), items.end(),
-                     [&](const MenuItem& item) { return item.commandId == commandId; })) {
-        return false;
-    }
-    shownMenu_.reset();
+    if (!IsOpen()) return false;
+    std::optional<CefRefPtr<CefFrame>> frame = menu_.Choose(commandId);
+    if (!frame) return false;
     CefRefPtr<ChromiumCefBrowser> self(this);
-    CefRefPtr<CefFrame> frame = std::move(menuFrame_);
-    Later([self, commandId, frame] { self->RunMenuCommand(commandId, frame); });
+    Later([self, commandId, frame = *frame] { self->RunMenuCommand(commandId, frame); });
     return true;
 }
 
@@ -169,24 +161,9 @@ void ChromiumCefBrowser::OnTitleChange(ChromiumBrowser& page, const std::string&
 void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int, int, const std::string& frameUrl) {
     if (!IsOpen()) return;
     CefRefPtr<ChromiumCefBrowser> self(this);
-    CefRefPtr<CefMenuModel> model = new CefMenuModel;
-    model->AddItem(kReloadCommand, "Reload");
     CefRefPtr<CefFrame> frame = FrameShowing(frameUrl);
-    if (options_.client) {
-        if (auto handler = options_.client->GetContextMenuHandler()) {
-            handler->OnBeforeContextMenu(this, frame, new MenuParams, model);
-        }
-    }
-    if (!IsOpen()) return;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
-    if (model->GetCount() == 0) return;
-    std::vector<MenuItem> items;
-    for (std::size_t i = 0; i < model->GetCount(); ++i) {
-        items.push_back({model->GetCommandIdAt(i), model->GetLabelAt(i).ToString16()});
-    }
-    shownMenu_ = std::move(items);
-    menuFrame_ = frame;
+    CefRefPtr<CefMenuModel> model = BrowserContextMenu::Build(this, options_.client, frame);
+    if (IsOpen()) menu_.Show(*model, frame);
 }
 
 void ChromiumCefBrowser::OnPopup(ChromiumBrowser&, ChromiumBrowser& popup,
@@ -207,7 +184,7 @@ void ChromiumCefBrowser::OnClosed(ChromiumBrowser&) {
 }
 
 bool ChromiumCefBrowser::OnWindowClose() {
-    if (!IsOpen() || closeAccepted_) return true;
+    if (close_.WindowMayClose(IsOpen())) return true;
     // The window waits for the browser's close sequence, which sends WM_CLOSE again.
     CloseBrowser(false);
     return false;
@@ -270,22 +247,11 @@ void ChromiumCefBrowser::Deliver(CefRefPtr<CefProcessMessage> message) {
 
 void ChromiumCefBrowser::RunMenuCommand(int commandId, const CefRefPtr<CefFrame>& frame) {
     if (!IsOpen()) return;
-    bool handled = false;
-    if (options_.client) {
-        if (auto handler = options_.client->GetContextMenuHandler()) {
-            handled = handler->OnContextMenuCommand(this, frame, new MenuParams, commandId, 0);
-        }
-    }
-    if (!handled && commandId == kReloadCommand) Reload();
+    if (BrowserContextMenu::RunCommand(this, options_.client, frame, commandId)) Reload();
 }
 
 void ChromiumCefBrowser::HandleCloseRequest() {
-    if (!IsOpen()) return;
-    if (auto handler = LifeSpanHandler()) {
-        if (handler->DoClose(this)) return;
-    }
-    closeAccepted_ = true;
-    PostMessageW(BrowserWindow::RootOf(window_), WM_CLOSE, 0, 0);
+    if (IsOpen()) close_.Run(this, LifeSpanHandler(), window_);
 }
 
 void ChromiumCefBrowser::End() {
@@ -305,8 +271,7 @@ void ChromiumCefBrowser::Destroy() {
         }
     }
     state_ = State::Closed;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
+    menu_.Dismiss();
     if (auto handler = LifeSpanHandler()) handler->OnBeforeClose(this);
     if (HWND window = std::exchange(window_, nullptr)) {
         BrowserWindow::Detach(window);
@@ -317,8 +282,7 @@ void ChromiumCefBrowser::Destroy() {
 
 void ChromiumCefBrowser::LetGo() {
     heldMessages_.clear();
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
+    menu_.Dismiss();
     mainFrame_->Detach();
     if (page_) {
         page_->SetClient(nullptr);
