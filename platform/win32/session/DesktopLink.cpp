@@ -1,14 +1,9 @@
 #include "win32/session/DesktopLink.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <variant>
 
 #include "win32/base/Clock.h"
@@ -16,7 +11,6 @@
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/session/FramedSocket.h"
-#include "win32/session/PeerCredentials.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/win32u/MessageSending.h"
@@ -48,8 +42,6 @@ struct DesktopLink::IncomingSend {
 };
 
 namespace {
-
-constexpr int kListenBacklog = 64;
 
 bool IsOpen(const std::vector<PopupMenuRecord>& menus) {
     return std::any_of(menus.begin(), menus.end(), [](const PopupMenuRecord& m) { return m.open; });
@@ -101,19 +93,8 @@ bool DesktopLink::EnsureJoined() {
     if (!slot) return Refuse(error);
 
     const std::string path = DesktopSockets::SocketPath(folder.path, slot->number());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return Refuse("socket path too long: " + path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Refuse(std::string("socket: ") + std::strerror(errno));
-    unlink(path.c_str());  // what an earlier holder of the slot left behind
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0) {
-        const std::string why = std::strerror(errno);
-        close(fd);
-        return Refuse("serving " + path + ": " + why);
-    }
+    const int fd = DesktopSockets::Listen(path, error);
+    if (fd < 0) return Refuse(error);
     loop_ = &RunLoop::Current();
     thread_ = std::this_thread::get_id();
     listenFd_ = fd;
@@ -133,8 +114,7 @@ void DesktopLink::Leave() {
     pending_.clear();
     if (slot_) {
         loop_->UnwatchFd(listenWatch_);
-        close(listenFd_);
-        unlink(socketPath_.c_str());
+        DesktopSockets::StopListening(listenFd_, socketPath_);
         slot_.reset();
         WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
     }
@@ -202,18 +182,7 @@ void DesktopLink::WatchOutput(Connection& connection) {
 
 void DesktopLink::AcceptAll() {
     UserLock lock;
-    for (;;) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // nothing more waiting, or no descriptor for it: tried at the next wait
-        }
-        if (!PeerCredentials::IsSameUser(fd)) {
-            close(fd);  // another user's process: not a part of this desktop
-            continue;
-        }
-        Add(fd, false, 0);
-    }
+    for (int fd; (fd = DesktopSockets::Accept(listenFd_)) >= 0;) Add(fd, false, 0);
 }
 
 void DesktopLink::OnReady(std::uint64_t id, FdEvents events) {
