@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <variant>
 
-#include "win32/base/Clock.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
@@ -85,7 +84,7 @@ bool DesktopLink::Refuse(const std::string& why) {
 bool DesktopLink::EnsureJoined() {
     if (slot_) return true;
     // The main thread is the UI thread: a thread that may end must not carry the link.
-    if (refused_ || Clock::IsVirtual() || gettid() != getpid()) return false;
+    if (refused_ || gettid() != getpid()) return false;
     const FolderLookup folder = DesktopSockets::Folder();
     if (!folder.ok()) return Refuse(folder.error);
     std::string error;

@@ -11,8 +11,8 @@
 // thread's RunLoop (no threads of its own). Other threads never join: they may end, and
 // the link lives on its thread's loop. A process that cannot join (no usable session
 // folder) says why on stderr once and stays alone: its windows keep slot 1 and no other
-// process's window is found. On the virtual clock (unit tests) a process never joins:
-// other processes do not share its time.
+// process's window is found. A process that stays off the desktop
+// (ForeignWindows::StayOffDesktop, as unit tests on the virtual clock do) never asks.
 //
 // Calls on another process's window (SendMessageW, PostMessageW, IsWindow, FindWindowW
 // after its own windows) go as requests (DesktopProtocol) over a connection to the owner's

@@ -12,6 +12,7 @@
 #include "cef/EngineBackends.h"
 #include "cef/scripted/ScriptedEngine.h"
 #include "win32/base/RunLoop.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::cef::test {
 namespace {
@@ -86,11 +87,9 @@ TEST(ExecuteProcessTest, ThisTestProgramIsNoSubProcess) {
 
 class EngineEntryTest : public ::testing::Test {
 protected:
-    void SetUp() override { win32::Clock::UseVirtual(0); }
     void TearDown() override {
         cef_shutdown();
         win32::RunLoop::Current().RunUntilIdle();
-        win32::Clock::UseReal();
     }
 
     // Starts the engine on a fresh scripted backend with `processArgs` as the process's
@@ -103,6 +102,7 @@ protected:
     std::shared_ptr<scripted::ScriptedEngine> backend =
         std::make_shared<scripted::ScriptedEngine>();
     CefRefPtr<TestApp> app = new TestApp;
+    win32::ScopedVirtualClock clock;
 };
 
 TEST_F(EngineEntryTest, StartRunsTheHooksInOrderAndRegistersTheExtension) {

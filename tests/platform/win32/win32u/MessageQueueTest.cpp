@@ -132,7 +132,7 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     answers[WM_USER + 2] = [](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
         return static_cast<LRESULT>(w * 2);
     };
-    Clock::UseReal();
+    clock.reset();  // the other thread's send waits in real time
     std::thread other([&] {
         PostMessageW(hwnd, WM_USER, 0, 0);
         answer = SendMessageW(hwnd, WM_USER + 2, 21, 0);
@@ -147,7 +147,6 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     other.join();
     EXPECT_EQ(answer.load(), 42);
     EXPECT_EQ(Names(got), (Seq{"USER", "USER+1"}));
-    Clock::UseVirtual(Clock::Now());
 }
 
 TEST_F(QueueTest, WindowsOfAnotherThreadGoWithThatThread) {

@@ -3,7 +3,6 @@
 namespace lumeno::win32::testing {
 
 void WindowTest::SetUp() {
-    Clock::UseVirtual(1000);
     log.clear();
     answers.clear();
     WNDCLASSW wc{};
@@ -25,7 +24,6 @@ void WindowTest::TearDown() {
     desktop.Reset();
     desktop.RunUntilIdle();
     log.clear();
-    Clock::UseReal();
 }
 
 LRESULT WindowTest::CALLBACK_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {

@@ -12,6 +12,7 @@
 
 #include "win32/Windows.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -48,6 +49,8 @@ protected:
     static inline std::vector<Logged> log;
     static inline std::map<UINT, Answer> answers;
     DesktopControl desktop;
+    // Replaced for a stretch of real time by the tests that need one.
+    std::optional<ScopedVirtualClock> clock{std::in_place, 1000};
 
 private:
     static LRESULT CALLBACK_Proc(HWND, UINT, WPARAM, LPARAM);
