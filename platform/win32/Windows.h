@@ -40,6 +40,7 @@
 #include "win32/win32u/Activation.h"
 #include "win32/win32u/Cursors.h"
 #include "win32/win32u/DefaultProcedure.h"
+#include "win32/win32u/Hooks.h"
 #include "win32/win32u/LayeredWindows.h"
 #include "win32/win32u/Menus.h"
 #include "win32/win32u/MouseInput.h"
