@@ -17,6 +17,7 @@
 #include "win32/kernel32/RestartManager.h"
 #include "win32/kernel32/TextConversion.h"
 #include "win32/kernel32/Threads.h"
+#include "win32/kernel32/Version.h"
 #include "win32/kernel32/WinError.h"
 
 // advapi32: the registry

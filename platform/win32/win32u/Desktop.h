@@ -35,9 +35,6 @@ public:
     // GetSystemMetrics; 0 for an index the layer does not know.
     int Metric(int index) const;
 
-    DWORD majorVersion = 10;
-    DWORD minorVersion = 0;
-    DWORD buildNumber = 19045;
     // Whether the window library exports SetLayeredWindowAttributes; systems before
     // Windows 2000 do not.
     bool layeredWindowsExported = true;

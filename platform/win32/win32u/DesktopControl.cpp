@@ -2,6 +2,7 @@
 
 #include "win32/base/RunLoop.h"
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/kernel32/Version.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/ForeignWindows.h"
@@ -64,11 +65,7 @@ void DesktopControl::SetTaskbar(TaskbarEdge edge, int thickness) {
     d.Configure(d.ScreenWidth(), d.ScreenHeight(), edge, thickness);
 }
 
-void DesktopControl::SetVersion(DWORD major, DWORD minor) {
-    UserLock lock;
-    Desktop::Instance().majorVersion = major;
-    Desktop::Instance().minorVersion = minor;
-}
+void DesktopControl::SetVersion(DWORD major, DWORD minor) { SetWindowsVersion(major, minor); }
 
 void DesktopControl::SetLayeredWindowsExported(bool exported) {
     UserLock lock;

@@ -1,5 +1,5 @@
-// System metrics, the work area and the OS version, as the desktop reports them (see
-// DesktopControl for setting the screen, the taskbar and the version).
+// System metrics and the work area, as the desktop reports them (see DesktopControl for
+// setting the screen and the taskbar).
 //
 // Thread: any.
 #pragma once
@@ -13,20 +13,3 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID param, UINT winIni)
 inline BOOL SystemParametersInfo(UINT a, UINT u, LPVOID p, UINT w) {
     return SystemParametersInfoW(a, u, p, w);
 }
-
-inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
-
-struct OSVERSIONINFOW {
-    DWORD dwOSVersionInfoSize;
-    DWORD dwMajorVersion;
-    DWORD dwMinorVersion;
-    DWORD dwBuildNumber;
-    DWORD dwPlatformId;
-    WCHAR szCSDVersion[128];
-};
-using LPOSVERSIONINFOW = OSVERSIONINFOW*;
-using OSVERSIONINFO = OSVERSIONINFOW;
-
-// Fails (ERROR_INSUFFICIENT_BUFFER) unless dwOSVersionInfoSize is the structure's size.
-BOOL GetVersionExW(LPOSVERSIONINFOW info);
-inline BOOL GetVersionEx(LPOSVERSIONINFOW info) { return GetVersionExW(info); }
