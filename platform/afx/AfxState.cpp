@@ -24,6 +24,14 @@ void ClearAppState(const CWinApp* app) {
     if (current.app == app) current = AppState{};
 }
 
+void ExitWithMainWnd(const CWnd* wnd) {
+    if (current.app == nullptr || current.mainWnd == nullptr || *current.mainWnd != wnd ||
+        wnd == nullptr) {
+        return;
+    }
+    current.exitInstance(*current.app);
+}
+
 bool ReleaseMainWnd(const CWnd* wnd) {
     if (current.mainWnd == nullptr || *current.mainWnd != wnd || wnd == nullptr) return false;
     *current.mainWnd = nullptr;

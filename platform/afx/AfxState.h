@@ -30,6 +30,8 @@ struct AppState {
     CWnd** mainWnd = nullptr;
     const HINSTANCE* instance = nullptr;
     const LPCWSTR* appName = nullptr;
+    // Its ExitInstance.
+    int (*exitInstance)(CWinApp& app) = nullptr;
 };
 
 // CWinApp's constructor and destructor: the application object from now on, or none.
@@ -38,5 +40,8 @@ void ClearAppState(const CWinApp* app);
 // A window object at its end: the application forgets it as its main window. Returns
 // whether it was the main window.
 bool ReleaseMainWnd(const CWnd* wnd);
+// The user's session ends while `wnd` is the main window: the application's ExitInstance
+// runs, as the process ends right after.
+void ExitWithMainWnd(const CWnd* wnd);
 
 }  // namespace lumeno::afx

@@ -22,7 +22,8 @@ std::u16string ExecutableName() {
 
 CWinApp::CWinApp(LPCWSTR lpszAppName) {
     if (lpszAppName != nullptr) SetAppName(lpszAppName);
-    lumeno::afx::SetAppState({this, &m_pMainWnd, &m_hInstance, &m_pszAppName});
+    lumeno::afx::SetAppState({this, &m_pMainWnd, &m_hInstance, &m_pszAppName,
+                              [](CWinApp& app) { return app.ExitInstance(); }});
 }
 
 CWinApp::~CWinApp() { lumeno::afx::ClearAppState(this); }

@@ -173,6 +173,7 @@ const MessageMap& CWnd::ClassMessageMap() {
     static const MessageMap map(&CCmdTarget::ClassMessageMap,
                                 {
                                     MapMessage<WM_NCDESTROY, &CWnd::OnNcDestroy>(),
+                                    MapMessage<WM_ENDSESSION, &CWnd::OnEndSession>(),
                                 });
     return map;
 }
@@ -206,6 +207,10 @@ void CWnd::OnMouseMove(UINT, POINT) { Default(); }
 void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
 void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
 void CWnd::OnMouseLeave() { Default(); }
+
+void CWnd::OnEndSession(BOOL bEnding) {
+    if (bEnding) lumeno::afx::ExitWithMainWnd(this);
+}
 
 // The main window's end is the application's end: its destruction posts the quit
 // message, which ends the application's run loop.
