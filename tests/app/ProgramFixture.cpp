@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "cef/chromium/ChromiumProcess.h"
@@ -71,8 +72,12 @@ std::string ProgramFixture::ProcessesOfThisTest() const {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // A process may end while it is read: its command line then reads as empty (the
+        // stream copy stops at the read error where an iterator would throw).
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string line = text.str();
         std::replace(line.begin(), line.end(), '\0', ' ');
         if (line.find(temp().string()) != std::string::npos) found += name + ": " + line + "\n";
     }
