@@ -1,7 +1,8 @@
 #include "cef/BrowserContextMenu.h"
 
-#include <algorithm>
+#include <utility>
 
+#include "cef/BrowserWindow.h"
 #include "cef/CefContextMenuParams.h"
 #include "cef/CefRefCounted.h"
 
@@ -36,13 +37,17 @@ void BrowserContextMenu::Show(CefMenuModel& model, CefRefPtr<CefFrame> frame) {
     frame_ = std::move(frame);
 }
 
-std::optional<CefRefPtr<CefFrame>> BrowserContextMenu::Choose(int commandId) {
-    if (!shown_ || std::none_of(shown_->begin(), shown_->end(),
-                                [&](const Item& item) { return item.commandId == commandId; })) {
-        return std::nullopt;
-    }
+std::optional<BrowserContextMenu::Choice> BrowserContextMenu::Track(HWND window,
+                                                                    POINT clientPoint) {
+    if (!shown_) return std::nullopt;
+    std::vector<BrowserWindow::MenuEntry> entries;
+    for (const Item& item : *shown_) entries.push_back({item.commandId, item.label});
+    const int chosen = BrowserWindow::RunPopupMenu(window, clientPoint, entries);
+    if (!shown_) return std::nullopt;
     shown_.reset();
-    return std::exchange(frame_, nullptr);
+    CefRefPtr<CefFrame> frame = std::exchange(frame_, nullptr);
+    if (chosen == 0) return std::nullopt;
+    return Choice{chosen, std::move(frame)};
 }
 
 void BrowserContextMenu::Dismiss() {

@@ -16,6 +16,7 @@
 #include "cef/CefFrame.h"
 #include "cef/CefMenuModel.h"
 #include "cef/CefRefPtr.h"
+#include "win32/WinTypes.h"
 
 namespace lumeno::cef {
 
@@ -37,10 +38,15 @@ public:
                                          CefRefPtr<CefFrame> frame);
     // Shows the model's items for `frame` in place of any menu shown; none when it is empty.
     void Show(CefMenuModel& model, CefRefPtr<CefFrame> frame);
-    // The user chooses an item of the shown menu, which closes: the frame it was shown for,
-    // to run the command in (RunCommand, from the backend's work). Nullopt when no menu is
-    // shown or it has no such item.
-    std::optional<CefRefPtr<CefFrame>> Choose(int commandId);
+    struct Choice {
+        int commandId;
+        CefRefPtr<CefFrame> frame;  // the one the menu was shown for
+    };
+    // Shows the menu as the desktop's popup menu over `window` at `clientPoint` and waits
+    // (BrowserWindow::RunPopupMenu) for the desktop's user; the menu closes. The item chosen,
+    // to run from the backend's work (RunCommand); nullopt when the menu is dismissed, when
+    // none is shown, or when it was dismissed meanwhile (the document changed).
+    std::optional<Choice> Track(HWND window, POINT clientPoint);
     void Dismiss();
     // The items shown; none while no menu is open.
     const std::optional<std::vector<Item>>& Shown() const { return shown_; }

@@ -7,6 +7,7 @@
 #include "cef/scripted/ScriptedEngine.h"
 #include "cef/scripted/ScriptedV8Value.h"
 #include "win32/Windows.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::scripted {
 
@@ -37,16 +38,6 @@ void ScriptedBrowser::Run(const PageAction& action, const std::u16string& frameU
             self->Perform(action, frame);
         }
     });
-}
-
-bool ScriptedBrowser::ChooseContextMenuItem(int commandId) {
-    if (!engine_) return false;
-    std::optional<CefRefPtr<CefFrame>> frame = menu_.Choose(commandId);
-    if (!frame) return false;
-    CefRefPtr<ScriptedBrowser> self(this);
-    engine_->Work().Post(
-        0, [self, commandId, frame = *frame] { self->RunMenuCommand(commandId, frame); });
-    return true;
 }
 
 void ScriptedBrowser::Create(const std::u16string& url) {
@@ -271,7 +262,21 @@ void ScriptedBrowser::ChangeTitle(const std::u16string& title) {
 
 void ScriptedBrowser::OpenContextMenu(const CefRefPtr<ScriptedFrame>& frame) {
     CefRefPtr<CefMenuModel> model = BrowserContextMenu::Build(this, options_.client, frame);
-    if (IsOpen()) menu_.Show(*model, frame);
+    if (!IsOpen()) return;
+    menu_.Show(*model, frame);
+    if (!menu_.Shown()) return;
+    // The menu waits for its choice; it runs from the loop, not inside the engine's work.
+    CefRefPtr<ScriptedBrowser> self(this);
+    win32::RunLoop::Current().PostTask([self] { self->ShowContextMenu(); });
+}
+
+void ScriptedBrowser::ShowContextMenu() {
+    if (!IsOpen() || !window_) return;
+    std::optional<BrowserContextMenu::Choice> choice = menu_.Track(window_, POINT{0, 0});
+    if (!choice || !IsOpen() || !engine_) return;
+    CefRefPtr<ScriptedBrowser> self(this);
+    engine_->Work().Post(
+        0, [self, choice = *choice] { self->RunMenuCommand(choice.commandId, choice.frame); });
 }
 
 void ScriptedBrowser::RunMenuCommand(int commandId, const CefRefPtr<CefFrame>& frame) {

@@ -73,15 +73,6 @@ void ChromiumCefBrowser::RunScript(const std::string& code) {
 
 CefString ChromiumCefBrowser::MainFrameUrl() const { return CefString(url_); }
 
-bool ChromiumCefBrowser::ChooseContextMenuItem(int commandId) {
-    if (!IsOpen()) return false;
-    std::optional<CefRefPtr<CefFrame>> frame = menu_.Choose(commandId);
-    if (!frame) return false;
-    CefRefPtr<ChromiumCefBrowser> self(this);
-    Later([self, commandId, frame = *frame] { self->RunMenuCommand(commandId, frame); });
-    return true;
-}
-
 bool ChromiumCefBrowser::IsLoading() {
     return IsOpen() && (navigationPending_ || page_->IsLoading());
 }
@@ -158,12 +149,24 @@ void ChromiumCefBrowser::OnTitleChange(ChromiumBrowser& page, const std::string&
     if (auto handler = options_.client->GetDisplayHandler()) handler->OnTitleChange(this, title);
 }
 
-void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int, int, const std::string& frameUrl) {
+void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int x, int y,
+                                       const std::string& frameUrl) {
     if (!IsOpen()) return;
     CefRefPtr<ChromiumCefBrowser> self(this);
     CefRefPtr<CefFrame> frame = FrameShowing(frameUrl);
     CefRefPtr<CefMenuModel> model = BrowserContextMenu::Build(this, options_.client, frame);
-    if (IsOpen()) menu_.Show(*model, frame);
+    if (!IsOpen()) return;
+    menu_.Show(*model, frame);
+    // The menu waits for its choice: from the loop, not inside the pipe's input.
+    if (menu_.Shown()) Later([self, x, y] { self->ShowContextMenu(POINT{x, y}); });
+}
+
+void ChromiumCefBrowser::ShowContextMenu(POINT at) {
+    if (!IsOpen() || !window_) return;
+    std::optional<BrowserContextMenu::Choice> choice = menu_.Track(window_, at);
+    if (!choice || !IsOpen()) return;
+    CefRefPtr<ChromiumCefBrowser> self(this);
+    Later([self, choice = *choice] { self->RunMenuCommand(choice.commandId, choice.frame); });
 }
 
 void ChromiumCefBrowser::OnPopup(ChromiumBrowser&, ChromiumBrowser& popup,
