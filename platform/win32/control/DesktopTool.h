@@ -14,6 +14,8 @@
 //   menu-choose ID|TEXT           chooses an item of the open popup menu
 //   msgbox-answer IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER
 //                                 answers the open message box
+//   elevation grant|refuse        the session's answer to requests for administrator
+//                                 rights ("runas"; ElevationPolicy.h)
 //
 // Handles are printed and read in hexadecimal ("%x", "0x" optional). Exit status: 0 done,
 // 1 the desktop could not do it (nothing there, no answer), 2 a usage error.
@@ -39,6 +41,7 @@ private:
     int TrayClick(const std::vector<std::string>& arguments);
     int ChooseMenu(const std::vector<std::string>& arguments);
     int AnswerBox(const std::vector<std::string>& arguments);
+    int Elevation(const std::vector<std::string>& arguments);
     int Usage();
     int Fail(const std::string& why);
     bool LoadDesktop();
