@@ -74,8 +74,8 @@ TraderInstance::TraderInstance(TraderAccount account, TraderNames names)
     : account_(account), names_(std::move(names)) {}
 
 int TraderInstance::Run() {
-    const std::u16string mutexName = names_.mutexPrefix + u"-" + Decimal(account_.broker) + u"-" +
-                                     Decimal(account_.number);
+    const std::u16string mutexName =
+        names_.mutexPrefix + u"-" + Decimal(account_.broker) + u"-" + Decimal(account_.number);
     HANDLE mutex = CreateMutexW(nullptr, TRUE, mutexName.c_str());
     if (mutex == nullptr) return 3;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -114,8 +114,8 @@ bool TraderInstance::CreateWindows() {
     window_ = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200,
                               200, 360, 140, nullptr, nullptr, nullptr, nullptr);
     if (window_ == nullptr) return false;
-    log_ = CreateWindowExW(0, kLogClass, u"", WS_CHILD | WS_VISIBLE, 8, 8, 320, 40, window_, nullptr,
-                           nullptr, nullptr);
+    log_ = CreateWindowExW(0, kLogClass, u"", WS_CHILD | WS_VISIBLE, 8, 8, 320, 40, window_,
+                           nullptr, nullptr, nullptr);
     return log_ != nullptr;
 }
 

@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
     lumeno::win32::ProcessCommandLine::SetArguments(argc, argv);
-    return UpdaterWindow::Run(UpdaterWindow::Title(std::vector<std::string>(argv + 1, argv + argc)));
+    return UpdaterWindow::Run(
+        UpdaterWindow::Title(std::vector<std::string>(argv + 1, argv + argc)));
 }

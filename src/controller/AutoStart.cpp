@@ -9,8 +9,8 @@ constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 bool Enable(const std::u16string& valueName, const std::u16string& command) {
     if (valueName.empty() || command.empty()) return false;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(char16_t));
     const LSTATUS written = RegSetValueExW(key, valueName.c_str(), 0, REG_SZ,

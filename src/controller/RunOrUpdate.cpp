@@ -9,8 +9,8 @@
 #include "app/AppHelpers.h"
 #include "app/ProgramState.h"
 #include "app/ZintraConfig.h"
-#include "windows/FileCrc32.h"
 #include "win32/Windows.h"
+#include "windows/FileCrc32.h"
 
 namespace {
 

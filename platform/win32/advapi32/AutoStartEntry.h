@@ -8,7 +8,8 @@
 // LUMENO_SESSION_DIR and LUMENO_PREFIX set to the desktop session and prefix the registry
 // belongs to, so it joins the same emulated desktop:
 //
-//   Exec=env LUMENO_SESSION_DIR=/run/user/1000/lumeno-session "LUMENO_PREFIX=/home/a b/.lumeno" /opt/lumeno/Lumeno.exe
+//   Exec=env LUMENO_SESSION_DIR=/run/user/1000/lumeno-session "LUMENO_PREFIX=/home/a b/.lumeno"
+//   /opt/lumeno/Lumeno.exe
 //
 // Each argument is quoted by the Desktop Entry rules: one holding a reserved character
 // (blank, tab, line break, quotes, backslash, > < ~ | & ; $ * ? # ( ) `) or nothing is put
@@ -34,7 +35,8 @@ public:
     // The entry's text for the Run value `name` holding `command`; `session` and `prefix`
     // are absolute Linux folders (an empty session is left out of the Exec line).
     static std::optional<std::string> Compose(std::u16string_view name, std::u16string_view command,
-                                              const std::string& session, const std::string& prefix);
+                                              const std::string& session,
+                                              const std::string& prefix);
     // The line that marks an entry as the mirror of a Run value of `prefix`'s registry.
     static std::string OwnerLine(const std::string& prefix);
     // One argument of an Exec line, quoted and escaped as above.

@@ -5,9 +5,7 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-std::u16string_view UpToNul(std::u16string_view text) {
-    return text.substr(0, text.find(u'\0'));
-}
+std::u16string_view UpToNul(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
 
 // One argument starting at `i` (not at a blank); `i` ends after it.
 std::u16string NextArgument(std::u16string_view line, std::size_t& i) {

@@ -41,8 +41,10 @@ std::vector<std::string> DesktopEnvironment() {
     }
     const FolderLookup session = DesktopFolders::Session();
     const FolderLookup prefix = DesktopFolders::Prefix();
-    if (session.ok()) environment.push_back(std::string(kSessionVariable) + "=" + Absolute(session.path));
-    if (prefix.ok()) environment.push_back(std::string(kPrefixVariable) + "=" + Absolute(prefix.path));
+    if (session.ok())
+        environment.push_back(std::string(kSessionVariable) + "=" + Absolute(session.path));
+    if (prefix.ok())
+        environment.push_back(std::string(kPrefixVariable) + "=" + Absolute(prefix.path));
     return environment;
 }
 

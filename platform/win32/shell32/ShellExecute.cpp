@@ -102,8 +102,8 @@ DWORD WorkingFolder(const std::u16string& directory, std::string& folder) {
 
 DWORD StartProgram(const std::u16string& file, const std::u16string& parameters,
                    const std::u16string& directory, bool elevate) {
-    const LocatedProgram program = ProgramLocator::Locate(
-        file, {directory, u".", kSystemFolder, kWindowsFolder}, directory);
+    const LocatedProgram program =
+        ProgramLocator::Locate(file, {directory, u".", kSystemFolder, kWindowsFolder}, directory);
     if (program.error != ERROR_SUCCESS) return program.error;
     if (!IsProgramName(file)) return ERROR_NO_ASSOCIATION;
     ProcessLaunch launch{program.path, {}, ""};
@@ -150,8 +150,8 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWSTR para
     {
         UserLock lock;
         Recorder::Instance().RecordShellExecute({hwnd, Text(operation), Text(file),
-                                                 Text(parameters), Text(directory), showCmd,
-                                                 false, 0});
+                                                 Text(parameters), Text(directory), showCmd, false,
+                                                 0});
     }
     const DWORD error = Execute(Text(operation), Text(file), Text(parameters), Text(directory));
     return reinterpret_cast<HINSTANCE>(error == ERROR_SUCCESS ? kStarted : ShellCode(error));
@@ -164,10 +164,9 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
     }
     {
         UserLock lock;
-        Recorder::Instance().RecordShellExecute({info->hwnd, Text(info->lpVerb),
-                                                 Text(info->lpFile), Text(info->lpParameters),
-                                                 Text(info->lpDirectory), info->nShow, true,
-                                                 info->fMask});
+        Recorder::Instance().RecordShellExecute({info->hwnd, Text(info->lpVerb), Text(info->lpFile),
+                                                 Text(info->lpParameters), Text(info->lpDirectory),
+                                                 info->nShow, true, info->fMask});
     }
     info->hProcess = nullptr;
     const DWORD error = Execute(Text(info->lpVerb), Text(info->lpFile), Text(info->lpParameters),

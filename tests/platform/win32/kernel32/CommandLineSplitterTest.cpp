@@ -36,8 +36,8 @@ TEST(CommandLineSplitter, SplitsArgumentsByTheRuntimesRules) {
         {u"trailing\\ \\\\", {u"trailing\\", u"\\\\"}},
         {u"\"ends in \\\\\"", {u"ends in \\"}},
         // Shell metacharacters are plain text here.
-        {u"; rm -rf x && $(touch y) `z` | w > v", {u";", u"rm", u"-rf", u"x", u"&&", u"$(touch",
-                                                   u"y)", u"`z`", u"|", u"w", u">", u"v"}},
+        {u"; rm -rf x && $(touch y) `z` | w > v",
+         {u";", u"rm", u"-rf", u"x", u"&&", u"$(touch", u"y)", u"`z`", u"|", u"w", u">", u"v"}},
         {u"\"a;b|c&d\" 'single quoted'", {u"a;b|c&d", u"'single", u"quoted'"}},
         // A NUL ends the line.
         {std::u16string(u"a b\0c d", 7), {u"a", u"b"}},
@@ -73,9 +73,9 @@ TEST(CommandLineSplitter, TakesTheProgramNameWithoutBackslashRules) {
 }
 
 TEST(CommandLineSplitter, GivesBackWhatQuotingMade) {
-    const Arguments arguments = {u"",       u"plain",           u"two words", u"tab\there",
-                                 u"\"",     u"say \"hi\" \\",   u"\\\\\\",    u"a\\\"b",
-                                 u"$HOME;`", u"루메노 넷 \"따옴표\""};
+    const Arguments arguments = {
+        u"",       u"plain",  u"two words", u"tab\there",           u"\"", u"say \"hi\" \\",
+        u"\\\\\\", u"a\\\"b", u"$HOME;`",   u"루메노 넷 \"따옴표\""};
     std::u16string line;
     for (const std::u16string& argument : arguments)
         line += ProcessCommandLine::QuoteArgument(argument) + u" ";

@@ -23,9 +23,9 @@ namespace lumeno::win32::testing {
 using namespace std::chrono_literals;
 
 struct ProbeReport {
-    std::string folder;   // working folder
-    std::string session;  // LUMENO_SESSION_DIR
-    std::string prefix;   // LUMENO_PREFIX
+    std::string folder;                    // working folder
+    std::string session;                   // LUMENO_SESSION_DIR
+    std::string prefix;                    // LUMENO_PREFIX
     std::vector<std::string> descriptors;  // "fd>target"
     std::vector<std::string> arguments;    // after argv[0]
 };

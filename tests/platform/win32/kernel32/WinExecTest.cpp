@@ -22,7 +22,9 @@ protected:
         KernelFixture::TearDown();
     }
     fs::path SystemFolder() const { return prefix() / "drive_c" / "windows" / "system32"; }
-    static UINT Exec(const std::u16string& line) { return WinExec(Utf8FromUtf16(line).c_str(), SW_SHOW); }
+    static UINT Exec(const std::u16string& line) {
+        return WinExec(Utf8FromUtf16(line).c_str(), SW_SHOW);
+    }
 
     StartedPrograms started;
 };
@@ -87,8 +89,8 @@ TEST_F(WinExecTest, WhatCannotStartFailsWithItsWindowsError) {
     const fs::path folder = temp() / "dir with blanks";
     StartedPrograms::InstallProbe(folder / "probe.exe");
     StartedPrograms::InstallProbe(folder / "locked.exe");
-    fs::permissions(folder / "locked.exe", fs::perms::owner_exec | fs::perms::group_exec |
-                                                fs::perms::others_exec,
+    fs::permissions(folder / "locked.exe",
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::remove);
     fs::create_directories(folder / "folder.exe");
     WriteBytes(folder / "text.exe", "just text, no program\n");
@@ -101,7 +103,7 @@ TEST_F(WinExecTest, WhatCannotStartFailsWithItsWindowsError) {
         {u"", ERROR_FILE_NOT_FOUND},
         {u"\"" + dir + u"\\missing.exe\"", ERROR_FILE_NOT_FOUND},
         {u"\"" + dir + u"\\no folder\\probe.exe\"", ERROR_PATH_NOT_FOUND},
-        {u"\"" + dir + u"\"", ERROR_FILE_NOT_FOUND},  // the folder itself, given ".exe"
+        {u"\"" + dir + u"\"", ERROR_FILE_NOT_FOUND},             // the folder itself, given ".exe"
         {u"\"" + dir + u"\\folder.exe\"", ERROR_ACCESS_DENIED},  // a folder, not a program
         {u"\"" + dir + u"\\locked.exe\"", ERROR_ACCESS_DENIED},
         {u"\"" + dir + u"\\text.exe\"", ERROR_BAD_FORMAT},

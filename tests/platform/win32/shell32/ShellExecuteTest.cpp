@@ -188,7 +188,8 @@ TEST_F(ShellExecuteTest, RunAsFollowsTheSessionsElevationPolicy) {
     SetLastError(0);
     EXPECT_FALSE(ShellExecuteExW(&info));
     EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
-    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(info.hInstApp), static_cast<ULONG_PTR>(SE_ERR_ACCESSDENIED));
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(info.hInstApp),
+              static_cast<ULONG_PTR>(SE_ERR_ACCESSDENIED));
     EXPECT_EQ(Open(WinPath(work / "probe.exe"), u"", u"", u"runas"),
               static_cast<ULONG_PTR>(SE_ERR_ACCESSDENIED));
     EXPECT_GT(Open(probe, u"\"plain open\""), 32u);  // only "runas" asks
