@@ -1,9 +1,14 @@
 // The auto-start value under the machine's Run key: written and deleted as asked, false
-// for what cannot be done, and the user's autostart entry following it.
+// for what cannot be done, the user's autostart entry following it, and that entry
+// starting the installed program on its desktop as the user's session does at login.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "controller/AutoStart.h"
+#include "peers/PeerFixture.h"
+#include "platform/win32/advapi32/DesktopEntryLauncher.h"
 #include "platform/win32/kernel32/KernelFixture.h"
+#include "platform/win32/kernel32/StartedPrograms.h"
 #include "win32/Windows.h"
 
 namespace lumeno::controller::testing {
@@ -50,6 +55,36 @@ TEST_F(SetAutoStartTest, WritesAndDeletesTheRunValueAndItsEntryFollows) {
     // Disabling a value that is not there: false, and nothing else changes.
     EXPECT_FALSE(SetAutoStart(false, u"LUMENO", u""));
     EXPECT_EQ(Value(u"Other"), u"\"Z:\\opt\\other.exe\"");
+}
+
+class AutoStartAtLoginTest : public peers::testing::PeerFixture {
+protected:
+    void SetUp() override {
+        PeerFixture::SetUp();
+        setenv("LUMENO_CEF_BACKEND", "scripted", 1);
+        // The launcher would talk to a session bus; this one must not reach the user's.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (temp() / "no-bus").string()).c_str(),
+               1);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(started.AwaitAllEnded()) << "a started program is left running";
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("LUMENO_CEF_BACKEND");
+        PeerFixture::TearDown();
+    }
+    win32::testing::StartedPrograms started;
+};
+
+TEST_F(AutoStartAtLoginTest, TheEntryStartsTheProgramOnItsDesktop) {
+    const std::filesystem::path program = Install(LUMENO_PROGRAM, "Lumeno net/Lumeno.exe");
+    ASSERT_TRUE(SetAutoStart(true, u"LUMENO", u"\"" + WinPath(program) + u"\""));
+    std::string error;
+    ASSERT_TRUE(win32::testing::LaunchDesktopEntry(
+        (config() / "autostart" / "LUMENO.desktop").string(), error))
+        << error;
+    ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }));
+    PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(started.AwaitAllEnded());
 }
 
 }  // namespace
