@@ -34,17 +34,18 @@ LocatedProgram Check(std::u16string_view windowsPath) {
     return {"", ERROR_FILE_NOT_FOUND};
 }
 
-}  // namespace
-
-bool ProgramLocator::IsBareName(std::u16string_view name) {
+bool IsBareName(std::u16string_view name) {
     return !name.empty() && name.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
-std::u16string ProgramLocator::Join(std::u16string_view folder, std::u16string_view name) {
+// `folder` and `name` joined by one backslash.
+std::u16string Join(std::u16string_view folder, std::u16string_view name) {
     std::u16string joined(folder);
     while (!joined.empty() && IsSeparator(joined.back())) joined.pop_back();
     return joined + u"\\" + std::u16string(name);
 }
+
+}  // namespace
 
 LocatedProgram ProgramLocator::Locate(std::u16string_view name,
                                       const std::vector<std::u16string>& searchFolders,

@@ -31,9 +31,6 @@ public:
     static LocatedProgram Locate(std::u16string_view name,
                                  const std::vector<std::u16string>& searchFolders,
                                  std::u16string_view base);
-    // `folder` and `name` joined by one backslash.
-    static std::u16string Join(std::u16string_view folder, std::u16string_view name);
-    static bool IsBareName(std::u16string_view name);
 };
 
 }  // namespace lumeno::win32

@@ -1,5 +1,6 @@
 #include "platform/win32/kernel32/StartedPrograms.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -26,13 +27,19 @@ std::vector<std::string> Fields(const std::string& bytes) {
 
 fs::path ReportPath(const fs::path& probe) { return probe.string() + ".report"; }
 
-// The parent and state fields of /proc/<pid>/stat.
+// The parent and state fields of /proc/<pid>/stat. Read with plain calls: a process that
+// ends meanwhile fails the read (ESRCH), which a stream would throw for.
 bool ParentAndState(pid_t pid, pid_t& parent, char& state) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return false;
-    std::istringstream rest(text.substr(close + 1));
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[1024];
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) return false;
+    const std::string text(buffer, static_cast<std::size_t>(got));
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) return false;
+    std::istringstream rest(text.substr(nameEnd + 1));
     long ppid = 0;
     rest >> state >> ppid;
     parent = static_cast<pid_t>(ppid);
@@ -71,7 +78,8 @@ std::optional<ProbeReport> StartedPrograms::AwaitReport(const fs::path& probe,
 
 std::vector<pid_t> StartedPrograms::Children() const {
     std::vector<pid_t> children;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         const auto pid = static_cast<pid_t>(std::stol(name));
