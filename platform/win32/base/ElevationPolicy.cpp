@@ -15,7 +15,7 @@ constexpr const char* kRefused = "refuse";
 }  // namespace
 
 bool ElevationPolicy::Granted() {
-    const FolderLookup session = DesktopFolders::Session();
+    const FolderLookup session = DesktopFolders::ExistingSession();
     if (!session.ok()) return true;
     std::ifstream in(session.path + kFileName);
     std::string word;
@@ -24,7 +24,7 @@ bool ElevationPolicy::Granted() {
 }
 
 bool ElevationPolicy::Set(bool grant, std::string& error) {
-    const FolderLookup session = DesktopFolders::Session();
+    const FolderLookup session = DesktopFolders::ExistingSession();
     if (!session.ok()) {
         error = session.error;
         return false;

@@ -16,9 +16,11 @@ namespace lumeno::win32 {
 class ElevationPolicy {
 public:
     // True unless the session's setting is "refuse" (a missing or unreadable setting, or
-    // an unusable session folder, grants).
+    // no usable session folder, grants).
     static bool Granted();
-    // Stores the setting; false (with the reason in `error`) when it could not be saved.
+    // Stores the setting in the existing session (it makes none: a session is made by the
+    // programs on its desktop); false, with the reason in `error`, when there is no such
+    // session or the setting could not be saved.
     static bool Set(bool grant, std::string& error);
 };
 
