@@ -10,6 +10,7 @@
 #include "platform/win32/kernel32/KernelFixture.h"
 #include "platform/win32/kernel32/StartedPrograms.h"
 #include "win32/Windows.h"
+#include "win32/base/DesktopFolders.h"
 #include "win32/kernel32/Utf8Convert.h"
 #include "win32/win32u/DesktopControl.h"
 
@@ -22,6 +23,8 @@ class ShellExecuteTest : public KernelFixture {
 protected:
     void SetUp() override {
         KernelFixture::SetUp();
+        // The session a program on the desktop makes; the tool's settings go into it.
+        ASSERT_TRUE(DesktopFolders::Session().ok());
         setenv("LUMENO_URL_OPENER", (temp() / "no opener").c_str(), 1);
         work = temp() / "work folder";
         StartedPrograms::InstallProbe(work / "probe.exe");
