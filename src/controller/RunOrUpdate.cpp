@@ -41,13 +41,6 @@ std::u16string Folder(const std::u16string& path) {
     return path;
 }
 
-ZintraConfig ProgramConfig() {
-    const ProgramState* state = ProgramState::Current();
-    if (state != nullptr && !state->ConfigurationPath().empty())
-        return ZintraConfig(state->ConfigurationPath());
-    return ZintraConfig(ZintraConfig::BesideExecutable());
-}
-
 int WindowsMajorVersion() {
     ProgramState* state = ProgramState::Current();
     return state != nullptr ? state->GetWindowsMajorVersion() : -1;
@@ -108,7 +101,8 @@ bool RunOrUpdate(const PacketText& record) {
             AfxMessageBox(kMissingUpdater, MB_OK);
             return false;
         }
-        const std::u16string setupPage = u"http://" + ProgramConfig().UpdateHost() + kSetupPage;
+        const std::u16string setupPage =
+            u"http://" + ZintraConfig::ForProgram().UpdateHost() + kSetupPage;
         start = {updater, record.GetValue(u"UPDPARAM", setupPage), true};
     }
     if (WindowsMajorVersion() >= 6 && start.elevate) return StartElevated(start);
