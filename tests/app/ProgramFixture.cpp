@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "cef/chromium/ChromiumProcess.h"
+#include "support/ProcFiles.h"
 #include "win32/Windows.h"
 
 namespace lumeno::app::testing {
@@ -69,17 +69,10 @@ std::string ProgramFixture::LeftOutside() const {
 
 std::string ProgramFixture::ProcessesOfThisTest() const {
     std::string found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        // A process may end while it is read: its command line then reads as empty (the
-        // stream copy stops at the read error where an iterator would throw).
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string line = text.str();
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line.find(temp().string()) != std::string::npos) found += name + ": " + line + "\n";
+    for (pid_t pid : procfs::ListProcesses()) {
+        const std::string line = procfs::CommandLineOf(pid);
+        if (line.find(temp().string()) != std::string::npos)
+            found += std::to_string(pid) + ": " + line + "\n";
     }
     return found;
 }

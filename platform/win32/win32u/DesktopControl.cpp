@@ -1,5 +1,6 @@
 #include "win32/win32u/DesktopControl.h"
 
+#include "win32/base/ElevationPolicy.h"
 #include "win32/base/RunLoop.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/kernel32/Version.h"
@@ -239,15 +240,12 @@ std::vector<FlashRecord> DesktopControl::Flashes() const {
     return Recorder::Instance().flashes;
 }
 
-void DesktopControl::SetElevationAccepted(bool accepted) {
-    UserLock lock;
-    Desktop::Instance().elevationAccepted = accepted;
+bool DesktopControl::SetElevationAccepted(bool accepted) {
+    std::string ignored;
+    return ElevationPolicy::Set(accepted, ignored);
 }
 
-bool DesktopControl::ElevationAccepted() const {
-    UserLock lock;
-    return Desktop::Instance().elevationAccepted;
-}
+bool DesktopControl::ElevationAccepted() const { return ElevationPolicy::Granted(); }
 
 bool DesktopControl::RunUntilIdle() {
     for (;;) {
@@ -299,7 +297,6 @@ void DesktopControl::Reset() {
     d.cursor = {0, 0};
     d.leftDown = d.rightDown = false;
     d.cursorShape = nullptr;
-    d.elevationAccepted = true;
     d.layeredWindowsExported = true;
     quitCode_.reset();
     lastQueuedCursor_.reset();
