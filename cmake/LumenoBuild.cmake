@@ -21,8 +21,10 @@ if(LUMENO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Include roots: platform code is reached as "win32/...", "afx/...", "cef/...";
-# the system's own code as "packet/...", "app/..." and so on.
+# Include roots: platform code is reached as "win32/<room>/...", "afx/...", "cef/...";
+# the system's own code as "packet/...", "app/..." and so on. A platform library gets the
+# platform root only; the system's libraries get both (they include the platform's umbrella
+# headers alone, which the DependencyRules test checks, as a root cannot say it).
 set(LUMENO_PLATFORM_INCLUDE ${PROJECT_SOURCE_DIR}/platform)
 set(LUMENO_SRC_INCLUDE ${PROJECT_SOURCE_DIR}/src)
 
@@ -30,18 +32,25 @@ set(LUMENO_SRC_INCLUDE ${PROJECT_SOURCE_DIR}/src)
 function(lumeno_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${LUMENO_PLATFORM_INCLUDE} ${LUMENO_SRC_INCLUDE})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/platform(/|$)")
+    target_include_directories(${name} PUBLIC ${LUMENO_PLATFORM_INCLUDE})
+  else()
+    target_include_directories(${name} PUBLIC ${LUMENO_PLATFORM_INCLUDE} ${LUMENO_SRC_INCLUDE})
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # lumeno_test(<name> SOURCES <files...> [DEPS <targets...>])
-# One test executable per library under test; every case is its own CTest test.
+# One test executable per library under test; every case is its own CTest test. A web
+# address a case opens through the shell goes to "true", never to the user's browser,
+# unless the case names an opener of its own (LUMENO_URL_OPENER).
 function(lumeno_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES ENVIRONMENT "LUMENO_URL_OPENER=true")
 endfunction()
 
 # lumeno_bench(<name> SOURCES <files...> [DEPS <targets...>])

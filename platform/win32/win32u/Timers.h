@@ -1,4 +1,4 @@
-// Window timers and Sleep, on the layer clock.
+// Window timers, on the layer clock (Sleep is kernel32's: Threads.h).
 //
 // A timer is named by its window and identifier; the same identifier on two windows names
 // two timers. Setting a running timer again resets it. Intervals below 10 ms are raised to
@@ -7,11 +7,6 @@
 // procedure — only a procedure this thread set for that window and identifier: a WM_TIMER
 // whose lParam is anything else is dropped, as Windows does. Destroying a window kills its
 // timers.
-//
-// Sleep on the virtual clock (tests) moves time forward by the interval, running the
-// loop's tasks that fall due on the way at their own times (as RunLoop::AdvanceBy does);
-// window messages are not dispatched, as a sleeping Windows thread dispatches none. On the
-// real clock it really sleeps.
 //
 // Thread: the window's own thread; a timer without a window belongs to the calling thread.
 #pragma once
@@ -24,4 +19,3 @@ inline constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC timerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
-void Sleep(DWORD milliseconds);
