@@ -7,6 +7,7 @@
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
 #include "win32/kernel32/Utf8Convert.h"
+#include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/user32/MessageBox.h"
 #include "win32/win32u/WindowTable.h"
@@ -96,6 +97,8 @@ std::u16string Shown(const std::u16string& text) {
 std::optional<std::string> Ask(const std::string& folder, unsigned slot,
                                DesktopRequestBody request) {
     std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
+    if (!client && DesktopSlot::IsHeld(folder, slot))
+        return "no answer from the process in desktop slot " + std::to_string(slot);
     if (!client) return "the process in desktop slot " + std::to_string(slot) + " is gone";
     const std::optional<DesktopReply> reply = client->Request(std::move(request), kAnswerTime);
     if (!reply) return "no answer from the process in desktop slot " + std::to_string(slot);

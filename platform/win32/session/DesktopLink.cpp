@@ -30,6 +30,7 @@ struct DesktopLink::Connection {
     bool outgoing;  // we connected: replies come in; otherwise requests do
     unsigned slot;  // outgoing: the peer's slot
     WatchId watch = 0;
+    std::uint64_t backlog = 0;  // while over kMaxUnsent: which spell of it (else 0)
 };
 
 // A message another process sent, while it waits in a thread's queue: the copied data and
@@ -41,6 +42,17 @@ struct DesktopLink::IncomingSend {
 };
 
 namespace {
+
+// Connections served at most: a desktop holds at most 255 processes. Beyond it the
+// listening socket is not watched: newcomers wait in its backlog. This also bounds what
+// the peers' partial frames hold.
+constexpr std::size_t kMaxIncoming = DesktopSockets::kLastSlot;
+// Output a peer has not taken above which its connection is read no more (its requests
+// wait) and posting on it fails; a connection that stays above it that long is dropped.
+constexpr std::size_t kMaxUnsent = 4 * FramedSocket::kMaxFrameBody;
+constexpr TimeMs kBackloggedTime = 3000;
+// How long the listening socket rests when accepting fails for lack of descriptors.
+constexpr TimeMs kAcceptRest = 500;
 
 bool IsOpen(const std::vector<PopupMenuRecord>& menus) {
     return std::any_of(menus.begin(), menus.end(), [](const PopupMenuRecord& m) { return m.open; });
@@ -99,13 +111,13 @@ bool DesktopLink::EnsureJoined() {
     loop_ = &RunLoop::Current();
     thread_ = std::this_thread::get_id();
     listenFd_ = fd;
-    listenWatch_ = loop_->WatchFd(fd, FdEvents::Readable, [this](FdEvents) { AcceptAll(); });
     folder_ = folder.path;
     socketPath_ = path;
     slot_ = std::move(slot);
     DesktopSlot* taken = slot_.get();
     WindowTable::Instance().SetProcessSlot(taken->number(), taken->firstSerial(),
                                            [taken](std::uint32_t serial) { taken->Use(serial); });
+    WatchListening();
     return true;
 }
 
@@ -114,7 +126,9 @@ void DesktopLink::Leave() {
     while (!connections_.empty()) Drop(connections_.begin()->first);
     pending_.clear();
     if (slot_) {
-        loop_->UnwatchFd(listenWatch_);
+        if (listenWatch_ != 0) loop_->UnwatchFd(listenWatch_);
+        listenWatch_ = 0;
+        listenResting_ = false;
         DesktopSockets::StopListening(listenFd_, socketPath_);
         slot_.reset();
         WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
@@ -144,7 +158,11 @@ DesktopLink::Connection* DesktopLink::Add(int fd, bool outgoing, unsigned slot) 
                                        [this, id](FdEvents events) { OnReady(id, events); });
     Connection* added = connection.get();
     connections_.emplace(id, std::move(connection));
-    if (outgoing) outgoing_[slot] = id;
+    if (outgoing) {
+        outgoing_[slot] = id;
+    } else {
+        ++incoming_;
+    }
     return added;
 }
 
@@ -171,19 +189,70 @@ void DesktopLink::Drop(std::uint64_t id) {
     for (auto& [request, pending] : pending_) {
         if (pending.connection == id) pending.done = true;  // answered 0: the peer is gone
     }
+    const bool incoming = !connection.outgoing;
     connections_.erase(it);
+    if (incoming) {
+        --incoming_;
+        WatchListening();
+    }
+}
+
+bool DesktopLink::Backlogged(const Connection& connection) {
+    return connection.socket.PendingOutput() > kMaxUnsent;
+}
+
+bool DesktopLink::Reading(const Connection& connection) {
+    return connection.outgoing || !Backlogged(connection);
 }
 
 void DesktopLink::WatchOutput(Connection& connection) {
-    const FdEvents wanted = connection.socket.HasPendingOutput()
-                                ? FdEvents::Readable | FdEvents::Writable
-                                : FdEvents::Readable;
+    if (!Backlogged(connection)) {
+        connection.backlog = 0;
+    } else if (connection.backlog == 0) {
+        const std::uint64_t spell = connection.backlog = nextBacklog_++;
+        loop_->PostDelayedTask(kBackloggedTime, [this, id = connection.id, spell] {
+            UserLock lock;
+            Connection* stuck = Find(id);
+            if (stuck != nullptr && stuck->backlog == spell) Drop(id);  // its peer takes nothing
+        });
+    }
+    FdEvents wanted = Reading(connection) ? FdEvents::Readable : FdEvents::None;
+    if (connection.socket.HasPendingOutput()) wanted = wanted | FdEvents::Writable;
     loop_->UpdateWatch(connection.watch, wanted);
+}
+
+void DesktopLink::WatchListening() {
+    const bool wanted = slot_ && !listenResting_ && incoming_ < kMaxIncoming;
+    if (wanted && listenWatch_ == 0) {
+        listenWatch_ =
+            loop_->WatchFd(listenFd_, FdEvents::Readable, [this](FdEvents) { AcceptAll(); });
+    } else if (!wanted && listenWatch_ != 0) {
+        loop_->UnwatchFd(listenWatch_);
+        listenWatch_ = 0;
+    }
 }
 
 void DesktopLink::AcceptAll() {
     UserLock lock;
-    for (int fd; (fd = DesktopSockets::Accept(listenFd_)) >= 0;) Add(fd, false, 0);
+    while (incoming_ < kMaxIncoming) {
+        bool exhausted = false;
+        const int fd = DesktopSockets::Accept(listenFd_, exhausted);
+        if (fd >= 0) {
+            Add(fd, false, 0);
+            continue;
+        }
+        // The socket stays readable while a connection waits: rest instead of spinning.
+        if (exhausted) {
+            listenResting_ = true;
+            loop_->PostDelayedTask(kAcceptRest, [this] {
+                UserLock lock;
+                listenResting_ = false;
+                WatchListening();
+            });
+        }
+        break;
+    }
+    WatchListening();
 }
 
 void DesktopLink::OnReady(std::uint64_t id, FdEvents events) {
@@ -191,8 +260,14 @@ void DesktopLink::OnReady(std::uint64_t id, FdEvents events) {
     Connection* connection = Find(id);
     if (connection == nullptr) return;
     if (Any(events, FdEvents::Writable)) connection->socket.Flush();
-    if (Any(events, FdEvents::Readable | FdEvents::Closed)) connection->socket.ReadAvailable();
-    while (connection != nullptr) {
+    if (Any(events, FdEvents::Readable | FdEvents::Closed)) {
+        if (!Reading(*connection)) {
+            Drop(id);  // gone with its answers untaken
+            return;
+        }
+        connection->socket.ReadAvailable();
+    }
+    while (connection != nullptr && Reading(*connection)) {
         std::optional<std::string> body = connection->socket.TakeFrame();
         if (!body) break;
         Handle(*connection, *body);
@@ -272,7 +347,7 @@ LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return 0;
     }
-    if (CarriesPointer(message)) {
+    if (!MayCross(message, lParam)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
@@ -310,11 +385,15 @@ bool DesktopLink::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return false;
     }
-    if (CarriesPointer(message) || message == WM_COPYDATA) {
+    if (!MayCross(message, lParam) || message == WM_COPYDATA) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     Connection* connection = Outgoing(WindowTable::SlotOf(hwnd));
+    if (connection != nullptr && Backlogged(*connection)) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);  // as a full message queue does
+        return false;
+    }
     PostMessageRequest request;
     request.hwnd = HandleValue(hwnd);
     request.message = message;
@@ -384,7 +463,7 @@ void DesktopLink::ServeSend(Connection& connection, std::uint32_t id,
         return;
     }
     // Never trusted: a pointer from another process would point into nothing of ours.
-    if (CarriesPointer(request.message) ||
+    if (!MayCross(request.message, request.lParam) ||
         (request.message == WM_COPYDATA) != request.copyData.has_value()) {
         refusal.status = ReplyStatus::Refused;
         Reply(connection.id, refusal);
@@ -412,7 +491,7 @@ void DesktopLink::ServeSend(Connection& connection, std::uint32_t id,
 }
 
 void DesktopLink::ServePost(const PostMessageRequest& request) {
-    if (OwnWindow(request.hwnd) == nullptr || CarriesPointer(request.message) ||
+    if (OwnWindow(request.hwnd) == nullptr || !MayCross(request.message, request.lParam) ||
         request.message == WM_COPYDATA) {
         return;  // dropped, as Windows drops a message for a window that is gone
     }

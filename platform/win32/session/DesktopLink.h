@@ -20,8 +20,9 @@
 // or accepted (PeerCredentials). Messages whose parameters are plain integers travel as
 // they are; WM_COPYDATA travels with a copy of its data (at most kMaxCopyData bytes), and
 // the receiver's procedure gets a COPYDATASTRUCT valid for the call; other messages whose
-// parameters hold pointers (CarriesPointer) are refused with ERROR_ACCESS_DENIED, as is
-// posting WM_COPYDATA.
+// parameters hold pointers or code (MayCross: among them WM_TIMER naming a timer procedure)
+// are refused with ERROR_ACCESS_DENIED, as is posting WM_COPYDATA — by the sender, and by
+// the receiver all the same.
 //
 // Waiting. SendMessageW waits for the owner's answer and, while it waits, runs the
 // messages sent to this thread meanwhile — from other threads and from other processes —
@@ -39,6 +40,14 @@
 // tool's requests (Describe, input, tray clicks, menu choices, message-box answers, through
 // DesktopControl) are answered at once. A request that does not decode, or a frame out of
 // place, ends its connection; the process goes on.
+//
+// Bounds, so that no peer can exhaust the process: at most 255 connections are served (a
+// desktop holds at most 255 processes; later ones wait in the socket's backlog until one
+// ends), which also bounds what partial frames hold. When accepting fails for lack of
+// descriptors the listening socket rests for a moment instead of being polled again at
+// once. A peer that leaves more than a few MiB of answers untaken is read no more until it
+// takes them, and dropped when it does not within a few seconds; posting to a peer that
+// takes nothing fails (ERROR_NOT_ENOUGH_QUOTA) once as much waits for it.
 //
 // Thread: guarded by the UserLock. Calls on other processes' windows work on the main
 // thread; from other threads they fail with ERROR_WINDOW_OF_OTHER_THREAD. Leave acts only
@@ -101,7 +110,12 @@ private:
     Connection* Add(int fd, bool outgoing, unsigned slot);
     Connection* Outgoing(unsigned slot);
     void Drop(std::uint64_t id);
+    static bool Backlogged(const Connection& connection);
+    // Whether frames are taken from the connection: not from a peer that leaves its
+    // answers untaken.
+    static bool Reading(const Connection& connection);
     void WatchOutput(Connection& connection);
+    void WatchListening();
     void AcceptAll();
     void OnReady(std::uint64_t id, FdEvents events);
     void Handle(Connection& connection, const std::string& body);
@@ -129,7 +143,10 @@ private:
     std::string folder_;
     std::string socketPath_;
     int listenFd_ = -1;
-    WatchId listenWatch_ = 0;
+    WatchId listenWatch_ = 0;  // 0 while not accepting
+    bool listenResting_ = false;
+    std::size_t incoming_ = 0;
+    std::uint64_t nextBacklog_ = 1;
     RunLoop* loop_ = nullptr;
     std::thread::id thread_;
     bool refused_ = false;

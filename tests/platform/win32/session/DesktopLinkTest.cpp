@@ -162,9 +162,11 @@ TEST_F(DesktopLinkTest, MessagesCarryingPointersAreRefusedBothAtTheSenderAndAtTh
         UINT message;
         bool post;
     };
+    // WM_TIMER's lParam here names code of this process: a timer procedure never crosses.
     for (const Case c :
          {Case{WM_SETTEXT, false}, Case{WM_GETTEXT, false}, Case{WM_WINDOWPOSCHANGED, false},
-          Case{WM_SETTEXT, true}, Case{WM_COPYDATA, true}}) {
+          Case{WM_SETTEXT, true}, Case{WM_COPYDATA, true}, Case{WM_TIMER, false},
+          Case{WM_TIMER, true}}) {
         SCOPED_TRACE(c.message);
         SetLastError(0);
         char16_t text[16] = u"changed";
@@ -177,14 +179,22 @@ TEST_F(DesktopLinkTest, MessagesCarryingPointersAreRefusedBothAtTheSenderAndAtTh
     // A peer that does not check: the receiver refuses on its own.
     std::unique_ptr<DesktopClient> client = DesktopClient::Connect(SocketsFolder(), SlotOf(theirs));
     ASSERT_TRUE(client);
-    SendMessageRequest settext;
-    settext.hwnd = HandleValue(theirs);
-    settext.message = WM_SETTEXT;
-    settext.lParam = 0x1000;
-    const std::optional<DesktopReply> reply = client->Request(settext, 10s);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, ReplyStatus::Refused);
-    EXPECT_EQ(Ask(helper, "find - unchanged"), "found " + Hex(theirs));
+    for (const UINT message : {WM_SETTEXT, WM_TIMER}) {
+        SCOPED_TRACE(message);
+        SendMessageRequest send;
+        send.hwnd = HandleValue(theirs);
+        send.message = message;
+        send.lParam = 0x414141414141;
+        const std::optional<DesktopReply> reply = client->Request(send, 10s);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, ReplyStatus::Refused);
+        PostMessageRequest post;
+        post.hwnd = send.hwnd;
+        post.message = message;
+        post.lParam = send.lParam;
+        ASSERT_TRUE(client->Start(post, std::chrono::steady_clock::now() + 10s));
+    }
+    EXPECT_EQ(Ask(helper, "find - unchanged"), "found " + Hex(theirs)) << "it runs unharmed";
 }
 
 TEST_F(DesktopLinkTest, FindWindowLooksHereFirstThenInTheOtherProcessesInSlotOrder) {

@@ -190,6 +190,11 @@ TEST(DesktopProtocolTest, PointerMessagesCannotCross) {
     for (UINT message : {WM_NULL, WM_CLOSE, WM_COPYDATA, WM_USER, WM_USER + 3745, WM_APP + 403}) {
         EXPECT_FALSE(CarriesPointer(message)) << message;
     }
+    // A timer procedure is code of the sender's: WM_TIMER crosses only without one.
+    EXPECT_TRUE(MayCross(WM_TIMER, 0));
+    EXPECT_FALSE(MayCross(WM_TIMER, 0x414141414141));
+    EXPECT_FALSE(MayCross(WM_SETTEXT, 0));
+    EXPECT_TRUE(MayCross(WM_USER, 0x414141414141));
 }
 
 class FramedSocketTest : public ::testing::Test {
