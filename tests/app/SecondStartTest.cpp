@@ -5,12 +5,14 @@
 // second start's engine finds the installation's profile in use and starts on one of its
 // own, so it reaches the mutex and ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramFixture.h"
@@ -201,6 +203,35 @@ TEST_P(ProgramAsFirstInstanceTest, KeepsRunningAndAloneAsController) {
         for (const auto& entry : fs::directory_iterator(TempFolder())) runs += entry.is_directory();
         EXPECT_EQ(runs, 1);
     }
+
+    PostMessageW(controller, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitedWith(*firstInstance, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
+}
+
+TEST_P(ProgramAsFirstInstanceTest, AStoppedFirstInstanceIsFoundAndWaitedForOnlyByItsPacket) {
+    const bool chromium = std::string(GetParam()) == "chromium";
+    if (chromium && !UseChromium()) GTEST_SKIP() << "chromium is not installed";
+    const fs::path program = Install("install");
+    auto firstInstance = Start(program);
+    HWND controller = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 30s));
+    ASSERT_EQ(kill(firstInstance->pid(), SIGSTOP), 0);
+
+    // Finding the stopped first instance asks nothing of it: a plain second start ends.
+    auto plain = Start(program);
+    EXPECT_TRUE(EndsWhilePumping(*plain));
+    // Handing over a packet sends it, and a send waits for a stopped receiver, as on
+    // Windows, until it runs again.
+    auto withPacket = Start(program, {"chat?seq=7"});
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(withPacket->Wait(0ms)) << "the packet did not wait for its receiver";
+    ASSERT_EQ(kill(firstInstance->pid(), SIGCONT), 0);
+    EXPECT_TRUE(EndsWhilePumping(*withPacket));
+    EXPECT_TRUE(StillRuns(*firstInstance));
 
     PostMessageW(controller, WM_CLOSE, 0, 0);
     EXPECT_TRUE(ExitedWith(*firstInstance, 0));

@@ -29,8 +29,7 @@ std::optional<DesktopReply> DesktopClient::Request(DesktopRequestBody body,
     return Finish(deadline);
 }
 
-bool DesktopClient::Start(DesktopRequestBody body,
-                          std::chrono::steady_clock::time_point deadline) {
+bool DesktopClient::Start(DesktopRequestBody body, std::chrono::steady_clock::time_point deadline) {
     awaited_ = nextId_++;
     if (!socket_.Send(EncodeRequest({awaited_, std::move(body)}))) return false;
     while (socket_.HasPendingOutput()) {

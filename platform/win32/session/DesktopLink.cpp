@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <variant>
 
+#include "win32/base/NameCompare.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
@@ -19,6 +21,7 @@
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowRelations.h"
 #include "win32/win32u/WindowTable.h"
+#include "win32/win32u/WindowTree.h"
 
 namespace lumeno::win32 {
 
@@ -117,6 +120,8 @@ bool DesktopLink::EnsureJoined() {
     DesktopSlot* taken = slot_.get();
     WindowTable::Instance().SetProcessSlot(taken->number(), taken->firstSerial(),
                                            [taken](std::uint32_t serial) { taken->Use(serial); });
+    published_.clear();
+    PublishNow();  // what an earlier holder of the slot left names none of ours
     WatchListening();
     return true;
 }
@@ -130,6 +135,7 @@ void DesktopLink::Leave() {
         listenWatch_ = 0;
         listenResting_ = false;
         DesktopSockets::StopListening(listenFd_, socketPath_);
+        WindowDirectory::Remove(folder_, slot_->number());
         slot_.reset();
         WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
     }
@@ -303,8 +309,7 @@ void DesktopLink::Handle(Connection& connection, const std::string& body) {
     Serve(connection, *request);
 }
 
-std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest request,
-                                              bool runSentMessages) {
+std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest request) {
     Connection* connection = Outgoing(slot);
     if (connection == nullptr) return std::nullopt;
     request.id = nextRequest_++;
@@ -322,10 +327,8 @@ std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest requ
         return it == pending_.end() || it->second.done;
     };
     while (!done()) {
-        if (runSentMessages) {
-            me.RunIncomingSends();  // the peer may send to us while it works on ours
-            if (done()) break;
-        }
+        me.RunIncomingSends();  // the peer may send to us while it works on ours
+        if (done()) break;
         UserLock::Released released;
         me.loop.WaitForWork(false);
     }
@@ -368,7 +371,7 @@ LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)};
     }
     const std::optional<DesktopReply> reply =
-        Call(WindowTable::SlotOf(hwnd), {0, std::move(request)}, true);
+        Call(WindowTable::SlotOf(hwnd), {0, std::move(request)});
     if (!reply || reply->status == ReplyStatus::NoWindow) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -408,29 +411,62 @@ bool DesktopLink::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool DesktopLink::IsWindow(HWND hwnd) {
-    if (!OnLinkThread()) return false;
-    const std::optional<DesktopReply> reply =
-        Call(WindowTable::SlotOf(hwnd), {0, IsWindowRequest{HandleValue(hwnd)}}, false);
-    return reply && reply->status == ReplyStatus::Ok && reply->result != 0;
+    if (!slot_) return false;
+    const unsigned owner = WindowTable::SlotOf(hwnd);
+    const std::optional<std::vector<DirectoryEntry>> windows =
+        WindowDirectory::Read(folder_, owner);
+    return windows && std::any_of(windows->begin(), windows->end(), [&](const DirectoryEntry& e) {
+               return e.handle == HandleValue(hwnd);
+           });
 }
 
 HWND DesktopLink::FindElsewhere(LPCWSTR className, LPCWSTR windowName) {
     // A class atom means nothing in another process.
-    if ((className != nullptr && IS_INTRESOURCE(className)) || !EnsureJoined() || !OnLinkThread()) {
-        return nullptr;
-    }
-    FindWindowRequest find;
-    if (className != nullptr) find.className = className;
-    if (windowName != nullptr) find.title = windowName;
-    const DesktopRequest request{0, std::move(find)};
+    if ((className != nullptr && IS_INTRESOURCE(className)) || !EnsureJoined()) return nullptr;
     for (unsigned slot : DesktopSockets::Slots(folder_)) {
         if (slot == slot_->number()) continue;
-        const std::optional<DesktopReply> reply = Call(slot, request, false);
-        if (!reply || reply->status != ReplyStatus::Ok || reply->result == 0) continue;
-        const auto value = static_cast<std::uint32_t>(reply->result);
-        if (WindowTable::SlotOf(HandleFromValue(value)) == slot) return HandleFromValue(value);
+        const std::optional<std::vector<DirectoryEntry>> windows =
+            WindowDirectory::Read(folder_, slot);
+        if (!windows) continue;
+        for (const DirectoryEntry& entry : *windows) {
+            if (!entry.topLevel || WindowTable::SlotOf(HandleFromValue(entry.handle)) != slot)
+                continue;
+            if (className != nullptr && !NamesEqual(entry.className, className)) continue;
+            if (windowName != nullptr && !NamesEqual(entry.title, windowName)) continue;
+            return HandleFromValue(entry.handle);
+        }
     }
     return nullptr;
+}
+
+void DesktopLink::Publish() {
+    if (slot_ && WindowTable::Instance().changes() != publishedChanges_) PublishNow();
+}
+
+void DesktopLink::PublishNow() {
+    publishedChanges_ = WindowTable::Instance().changes();
+    std::string bytes = WindowDirectory::Encode(OwnDirectory());
+    // A failed write leaves the last version, until the next change.
+    if (bytes != published_ && WindowDirectory::Write(folder_, slot_->number(), bytes))
+        published_ = std::move(bytes);
+}
+
+std::vector<DirectoryEntry> DesktopLink::OwnDirectory() const {
+    const unsigned mine = slot_->number();
+    std::vector<DirectoryEntry> entries;
+    std::unordered_set<std::uint32_t> listed;
+    for (const Window* w : WindowTree::DesktopWindow()->children) {  // front first
+        if (WindowTable::SlotOf(w->handle) != mine) continue;
+        entries.push_back({HandleValue(w->handle), true, w->className, w->text});
+        listed.insert(HandleValue(w->handle));
+    }
+    // The rest are windows for IsWindow only, as FindWindowW finds none of them here either
+    // (children, and top-level windows not in the z-order yet).
+    WindowTable::Instance().ForEach([&](const Window* w) {
+        if (WindowTable::SlotOf(w->handle) == mine && listed.count(HandleValue(w->handle)) == 0)
+            entries.push_back({HandleValue(w->handle), false, {}, {}});
+    });
+    return entries;
 }
 
 Window* DesktopLink::OwnWindow(std::uint32_t value) const {
@@ -497,20 +533,6 @@ void DesktopLink::ServePost(const PostMessageRequest& request) {
     }
     win32::Post(HandleFromValue(request.hwnd), request.message, static_cast<WPARAM>(request.wParam),
                 static_cast<LPARAM>(request.lParam));
-}
-
-DesktopReply DesktopLink::Answer(const IsWindowRequest& request) {
-    DesktopReply reply;
-    reply.result = OwnWindow(request.hwnd) != nullptr ? 1 : 0;
-    return reply;
-}
-
-DesktopReply DesktopLink::Answer(const FindWindowRequest& request) {
-    DesktopReply reply;
-    reply.result =
-        HandleValue(FindLocalWindow(request.className ? request.className->c_str() : nullptr,
-                                    request.title ? request.title->c_str() : nullptr));
-    return reply;
 }
 
 DesktopReply DesktopLink::Answer(const DescribeRequest&) {

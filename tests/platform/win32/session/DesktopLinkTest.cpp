@@ -259,18 +259,22 @@ TEST_F(DesktopLinkTest, MalformedFramesEndOnlyTheirConnection) {
         for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
         return out + body;
     };
-    const std::string valid = EncodeRequest({1, IsWindowRequest{HandleValue(theirs)}});
+    const std::string valid = EncodeRequest({1, DescribeRequest{}});
     SendMessageRequest send;
     send.hwnd = HandleValue(theirs);
     send.message = kEcho;
-    FrameWriter longText;
-    longText.U8(static_cast<std::uint8_t>(FrameKind::FindWindow));
-    longText.U32(1);
-    longText.U8(1);
-    longText.U32(1000);  // 1000 units announced, two bytes follow
-    longText.U8(0x41);
-    longText.U8(0);
-    longText.U8(0);
+    FrameWriter longData;
+    longData.U8(static_cast<std::uint8_t>(FrameKind::SendMessage));
+    longData.U32(1);
+    longData.U32(HandleValue(theirs));
+    longData.U32(WM_COPYDATA);
+    longData.U64(0);
+    longData.U64(0);
+    longData.U8(1);
+    longData.U64(0);
+    longData.U32(1000);  // 1000 bytes announced, two follow
+    longData.U8(0x41);
+    longData.U8(0);
     DesktopReply reply;
     struct Case {
         const char* what;
@@ -282,7 +286,7 @@ TEST_F(DesktopLinkTest, MalformedFramesEndOnlyTheirConnection) {
         {"unknown kind", frame(std::string("\x7f\x01\x00\x00\x00", 5))},
         {"truncated message", frame(EncodeRequest({1, send}).substr(0, 12))},
         {"trailing bytes", frame(valid + "x")},
-        {"text longer than the frame", frame(longText.body())},
+        {"data longer than the frame", frame(longData.body())},
         {"a reply as a request", frame(EncodeReply(reply))},
     };
     for (const Case& c : cases) {

@@ -98,9 +98,9 @@ protected:
         std::erase(raw_, fd);
     }
 
-    // Asks IsWindow on `fd`, as one small request.
-    static void AskIsWindow(int fd, HWND window) {
-        const std::string frame = Frame(EncodeRequest({1, IsWindowRequest{HandleValue(window)}}));
+    // Asks for a description on `fd`, as one small request.
+    static void AskDescribe(int fd) {
+        const std::string frame = Frame(EncodeRequest({1, DescribeRequest{}}));
         ASSERT_EQ(send(fd, frame.data(), frame.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(frame.size()));
     }
@@ -128,6 +128,25 @@ TEST_F(HostilePeerTest, AStoppedPeerCostsAConnectionNoMoreThanItsTimeLimit) {
     ASSERT_EQ(kill(helper.pid(), SIGCONT), 0);
     for (int fd : std::vector<int>(raw_)) CloseRaw(fd);
     EXPECT_TRUE(PumpUntil([&] { return SendMessageW(theirs, kEcho, 2, 3) == 5; }));
+}
+
+TEST_F(HostilePeerTest, AStoppedPeersWindowsAreFoundWithoutAskingIt) {
+    ChildProcess& stopped = StartHelper();
+    const HWND theirs = HelperWindow(stopped, "LumenoNetClass", "Stopped");
+    ChildProcess& other = StartHelper();
+    ASSERT_EQ(kill(stopped.pid(), SIGSTOP), 0);
+
+    EXPECT_EQ(FindWindowW(u"LumenoNetClass", u"stopped"), theirs);
+    EXPECT_TRUE(IsWindow(theirs));
+    EXPECT_FALSE(IsWindow(HandleFromValue(HandleValue(theirs) + 0x10)));
+    EXPECT_EQ(Ask(other, "find LumenoNetClass -"), "found " + Hex(theirs));
+    EXPECT_EQ(Ask(other, "iswindow " + Hex(theirs)), "iswindow 1");
+
+    ASSERT_EQ(kill(stopped.pid(), SIGCONT), 0);
+    stopped.Kill();
+    ASSERT_TRUE(stopped.Wait());
+    EXPECT_FALSE(IsWindow(theirs)) << "what an ended process published names no window";
+    EXPECT_EQ(FindWindowW(u"LumenoNetClass", nullptr), nullptr);
 }
 
 TEST_F(HostilePeerTest, APeerThatTakesNoAnswersIsReadNoMoreAndThenDropped) {
@@ -175,7 +194,7 @@ TEST_F(HostilePeerTest, ConnectionsBeyondTheDesktopsProcessesWaitUntilOneEnds) {
         int fd = -1;
         // The helper takes them as fast as it can; its backlog may fill meanwhile.
         ASSERT_TRUE(PumpUntil([&] { return (fd = RawConnect(slot)) >= 0; })) << "connection " << i;
-        AskIsWindow(fd, theirs);
+        AskDescribe(fd);
         fds.push_back(fd);
     }
     auto answered = [&] {
@@ -212,7 +231,7 @@ TEST_F(HostilePeerTest, OutOfDescriptorsTheListeningSocketRestsInsteadOfSpinning
     for (int i = 0; i < 12; ++i) {
         const int fd = RawConnect(WindowTable::SlotOf(theirs));
         ASSERT_GE(fd, 0) << "connection " << i;
-        AskIsWindow(fd, theirs);
+        AskDescribe(fd);
         fds.push_back(fd);
     }
     std::this_thread::sleep_for(300ms);  // it takes what it can and runs out
