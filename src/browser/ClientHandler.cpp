@@ -5,6 +5,7 @@
 #include "app/ZintraConfig.h"
 #include "browser/CMyV8Handler.h"
 #include "browser/MouseCommands.h"
+#include "browser/PostedPackets.h"
 #include "browser/WebOrigin.h"
 #include "win32/Windows.h"
 
@@ -59,10 +60,10 @@ bool ClientHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefP
     const std::u16string text = arguments->GetString(CMyV8Handler::kTextArgument).ToString16();
 
     if (!browser->IsPopup()) {
-        auto* packet = new PacketText(text);
-        HWND owner = TargetWindow(browser);
+        const WPARAM packet = PostedPackets::Hold(std::make_unique<PacketText>(text));
         // A packet nobody can receive (the owner is gone) would be lost memory.
-        if (!::PostMessageW(owner, UWM_PACKET, reinterpret_cast<WPARAM>(packet), 0)) delete packet;
+        if (!::PostMessageW(TargetWindow(browser), UWM_PACKET, packet, 0))
+            PostedPackets::Take(packet);
         return true;
     }
     ExecutePopupPacket(TargetWindow(browser), PacketText(text));

@@ -18,7 +18,9 @@ BOOL CChildView::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CChildView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_BROWSER_CREATED) {
-        m_browser = reinterpret_cast<CefBrowser*>(lParam);
+        // Only the engine's own announcement, made on this thread: a pointer sent from
+        // another thread or process is nothing of ours.
+        if (!::InSendMessage()) m_browser = reinterpret_cast<CefBrowser*>(lParam);
         return 0;
     }
     return CWnd::DefWindowProc(message, wParam, lParam);

@@ -4,6 +4,7 @@
 
 #include "app/UserMessages.h"
 #include "browser/MouseCommands.h"
+#include "browser/PostedPackets.h"
 #include "browser/WebOrigin.h"
 #include "windows/CMyBrowserFrame.h"
 #include "windows/ChatPages.h"
@@ -40,13 +41,16 @@ BOOL CMyBrowserView::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CMyBrowserView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_BROWSER_CREATED) {
-        OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
+        // Only the engine's own announcement, made on this thread: a pointer sent from
+        // another thread or process is nothing of ours.
+        if (!::InSendMessage()) OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
         return 0;
     }
     if (message == UWM_PACKET) {
-        // Ours from now on; the command may close the chat window, and with it this view,
-        // so nothing of the view is touched after it.
-        std::unique_ptr<PacketText> packet(reinterpret_cast<PacketText*>(wParam));
+        // Ours from now on (when the engine's client posted it, not anyone else); the
+        // command may close the chat window, and with it this view, so nothing of the view
+        // is touched after it.
+        std::unique_ptr<PacketText> packet = PostedPackets::Take(wParam);
         if (packet) ExecutePacket(*packet);
         return 0;
     }

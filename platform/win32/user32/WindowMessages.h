@@ -177,6 +177,10 @@ BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
+// TRUE while the calling thread runs a message sent to it from another thread or another
+// process (FALSE for its own sends and for posted messages): a receiver that takes a
+// parameter for a pointer of its own checks it first.
+BOOL InSendMessage();
 LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The position of the cursor and the time of the last message retrieved.
 DWORD GetMessagePos();

@@ -186,6 +186,11 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return CallProcedure(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+BOOL InSendMessage() {
+    UserLock lock;
+    return ThreadQueue::Current().runningIncoming > 0 ? TRUE : FALSE;
+}
+
 LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc == nullptr ? 0 : proc(hWnd, msg, wParam, lParam);
 }

@@ -40,7 +40,9 @@ void ThreadQueue::RunIncomingSends() {
     while (!incoming.empty()) {
         SentMessage* sent = incoming.front();
         incoming.pop_front();
+        ++runningIncoming;
         sent->result = SendToOwnThread(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        --runningIncoming;
         sent->done = true;
         Finish(*sent);
     }

@@ -58,6 +58,7 @@ public:
     TimerQueue timers;
     std::set<std::uint32_t> paintPending;  // handle values, creation order
     std::deque<SentMessage*> incoming;
+    int runningIncoming = 0;  // sends from elsewhere being run now (InSendMessage)
     DWORD lastMessagePos = 0;
     LONG lastMessageTime = 0;
 

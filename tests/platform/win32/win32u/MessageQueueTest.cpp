@@ -156,8 +156,14 @@ TEST_F(QueueTest, FilterSelectsByWindowAndRangeButQuitPassesEveryFilter) {
 
 TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     std::atomic<LRESULT> answer{0};
-    answers[WM_USER + 2] = [](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    std::map<std::pair<UINT, WPARAM>, BOOL> inSend;  // InSendMessage() per message
+    answers[WM_USER + 2] = [&](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        inSend[{WM_USER + 2, w}] = InSendMessage();
         return static_cast<LRESULT>(w * 2);
+    };
+    answers[WM_USER] = [&](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        inSend[{WM_USER, w}] = InSendMessage();
+        return 0;
     };
     clock.reset();  // the other thread's send waits in real time
     std::thread other([&] {
@@ -174,6 +180,14 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     other.join();
     EXPECT_EQ(answer.load(), 42);
     EXPECT_EQ(Names(got), (Seq{"USER", "USER+1"}));
+    SendMessageW(hwnd, WM_USER + 2, 1, 0);
+    const std::map<std::pair<UINT, WPARAM>, BOOL> expected = {
+        {{WM_USER + 2, 21}, TRUE},  // sent from the other thread
+        {{WM_USER, 0}, FALSE},      // posted
+        {{WM_USER + 2, 1}, FALSE},  // sent from this one
+    };
+    EXPECT_EQ(inSend, expected);
+    EXPECT_FALSE(InSendMessage());
 }
 
 TEST_F(QueueTest, WindowsOfAnotherThreadGoWithThatThread) {
