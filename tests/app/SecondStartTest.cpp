@@ -240,6 +240,35 @@ TEST_P(ProgramAsFirstInstanceTest, AStoppedFirstInstanceIsFoundAndWaitedForOnlyB
     EXPECT_EQ(LeftOutside(), "");
 }
 
+TEST_P(ProgramAsFirstInstanceTest, NoOtherProcessHandsItAPointerItFollows) {
+    const bool chromium = std::string(GetParam()) == "chromium";
+    if (chromium && !UseChromium()) GTEST_SKIP() << "chromium is not installed";
+    auto running = Start(Install("install"));
+    HWND controller = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 30s));
+    // The controller's view, the one window whose parent it is.
+    HWND view = nullptr;
+    for (const std::string& line : RunTool({"list"}).lines) {
+        if (line.find(" parent=" + Hex(controller) + " ") != std::string::npos)
+            view = HandleFrom(line.substr(0, line.find(' ')));
+    }
+    ASSERT_NE(view, nullptr);
+
+    // As any process of the desktop can: a browser and a packet that are addresses of
+    // nothing in the program, then a resize that would lay the browser out.
+    EXPECT_EQ(SendMessageW(view, UWM_BROWSER_CREATED, 1, 0x414141414141), 0);
+    EXPECT_TRUE(PostMessageW(view, UWM_PACKET, 0x414141414141, 0));
+    EXPECT_EQ(SendMessageW(view, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200)), 0);
+    EXPECT_TRUE(StillRuns(*running));
+    EXPECT_TRUE(IsWindow(view));
+
+    PostMessageW(controller, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitedWith(*running, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramAsFirstInstanceTest,
                          ::testing::Values("scripted", "chromium"),
                          [](const auto& info) { return std::string(info.param); });
