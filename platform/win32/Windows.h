@@ -48,3 +48,11 @@
 #include "win32/WindowPlacement.h"
 #include "win32/WindowRelations.h"
 #include "win32/WindowStyles.h"
+
+// ws2_32: Windows Sockets, left out with WIN32_LEAN_AND_MEAN as on Windows (a file that
+// needs the host's socket headers beside this one defines it).
+#ifndef WIN32_LEAN_AND_MEAN
+#include "win32/ws2_32/WinSock2.h"
+#endif
+// iphlpapi: the network adapters
+#include "win32/iphlpapi/IpHlpApi.h"
