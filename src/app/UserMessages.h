@@ -15,3 +15,6 @@ inline constexpr ULONG_PTR COPYDATA_PACKET = 0x8196;
 // Sent by the engine's client to the owner of a new child browser: wParam the browser's
 // identifier, lParam the CefBrowser, valid for the call.
 inline constexpr UINT UWM_BROWSER_CREATED = 0x813B;
+// A packet to execute: wParam a PacketText, lParam the route or the sending window (see
+// the receivers: the controller, chat views, popup browser windows).
+inline constexpr UINT UWM_PACKET = 0x8194;

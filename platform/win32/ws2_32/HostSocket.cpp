@@ -107,6 +107,8 @@ int HostSocket::Listen(int backlog) {
 int HostSocket::Connect(const void* address, int length) {
     sockaddr_in host{};
     if (int error = ToHostAddress(address, length, host)) return error;
+    // The host would connect to itself; Windows refuses the "any" address.
+    if (host.sin_addr.s_addr == htonl(INADDR_ANY)) return WSAEADDRNOTAVAIL;
     connectError_ = 0;
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&host), sizeof host) == 0) {
         phase_ = Phase::Connected;
@@ -160,6 +162,12 @@ std::unique_ptr<HostSocket> HostSocket::Accept(UINT_PTR newHandle, void* address
 Transfer HostSocket::Send(const void* data, int length, int flags) {
     if (length < 0 || (data == nullptr && length > 0)) return {-1, WSAEFAULT};
     if ((flags & ~kOutOfBand) != 0) return {-1, WSAEOPNOTSUPP};
+    // The host would hold the bytes until the connection is made; Windows refuses them.
+    if (phase_ == Phase::Connecting) {
+        if (!ConnectionMade()) return {-1, WSAENOTCONN};
+        FinishConnect();
+        Refresh();
+    }
     const ssize_t sent = ::send(fd_, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
     if (sent >= 0) return {static_cast<int>(sent), 0};
     const int error = LastError();
@@ -306,6 +314,12 @@ void HostSocket::OnReady(FdEvents ready) {
             break;
     }
     Refresh();
+}
+
+bool HostSocket::ConnectionMade() const {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    return ::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
 }
 
 void HostSocket::FinishConnect() {

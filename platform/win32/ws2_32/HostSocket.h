@@ -55,11 +55,13 @@ public:
     int Bind(const void* address, int length);
     // Only a bound socket listens (WSAEINVAL otherwise), as on Windows.
     int Listen(int backlog);
-    // Non-blocking: WSAEWOULDBLOCK for every attempt that is not refused at once as
-    // malformed; the outcome follows as FD_CONNECT (refusals and unreachable hosts too).
+    // Non-blocking: WSAEWOULDBLOCK for every attempt that is not refused at once (a
+    // malformed address, the "any" address: WSAEADDRNOTAVAIL); the outcome follows as
+    // FD_CONNECT (refusals and unreachable hosts too).
     int Connect(const void* address, int length);
     // The accepted socket carries `newHandle`, the listener's blocking mode and selection.
     std::unique_ptr<HostSocket> Accept(UINT_PTR newHandle, void* address, int* length, int& error);
+    // WSAENOTCONN while a connection attempt is still going on.
     Transfer Send(const void* data, int length, int flags);
     Transfer Receive(void* data, int length, int flags);
 
@@ -83,6 +85,8 @@ private:
     // Re-arms the FD_READ condition after a receive: posted at once when data is left.
     void RearmRead();
     void OnReady(FdEvents ready);
+    bool ConnectionMade() const;
+    // The outcome of a connection attempt: the phase after it, FD_CONNECT, FD_WRITE armed.
     void FinishConnect();
     void CheckReadable();
     // Watches the fd for exactly the armed events that can still happen.

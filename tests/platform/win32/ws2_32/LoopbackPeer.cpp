@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -71,23 +72,27 @@ bool TcpPeer::Accept(std::chrono::milliseconds limit) {
     return connection_ >= 0;
 }
 
-void TcpPeer::Send(const std::string& bytes) {
+bool TcpPeer::Send(const std::string& bytes, std::chrono::milliseconds stall) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n =
-            ::send(connection_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) throw std::runtime_error("send");
+        if (!WaitFor(connection_, POLLOUT, stall)) return false;
+        const ssize_t n = ::send(connection_, bytes.data() + done, bytes.size() - done,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
+    return true;
 }
 
 std::string TcpPeer::Receive(size_t count, std::chrono::milliseconds limit) {
     std::string bytes;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (bytes.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !WaitFor(connection_, POLLIN, left)) break;
+        const auto left = std::max(std::chrono::milliseconds(0),
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()));
+        if (!WaitFor(connection_, POLLIN, left)) break;
         char buffer[65536];
         const ssize_t n =
             ::recv(connection_, buffer, std::min(sizeof buffer, count - bytes.size()), 0);

@@ -28,7 +28,9 @@ public:
     std::uint16_t port() const { return port_; }
     // Takes the next connection (closing the one before); false when none came in time.
     bool Accept(std::chrono::milliseconds limit = 5s);
-    void Send(const std::string& bytes);
+    // Everything, unless the other side takes nothing for `stall` (false then, as on an
+    // error). Another thread may send while the test's thread pumps the other side.
+    bool Send(const std::string& bytes, std::chrono::milliseconds stall = 10s);
     // Up to `count` bytes, as many as arrive before the time is up.
     std::string Receive(size_t count, std::chrono::milliseconds limit = 5s);
     // Whatever arrives until the connection ends or `quiet` passes without a byte.

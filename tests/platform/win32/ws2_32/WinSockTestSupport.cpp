@@ -1,7 +1,6 @@
 #include "WinSockTestSupport.h"
 
-#include <algorithm>
-#include <thread>
+#include "RealTimePump.h"
 
 namespace lumeno::win32::testing {
 
@@ -23,18 +22,7 @@ void WinSockTest::TearDown() {
 }
 
 bool WinSockTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto start = std::chrono::steady_clock::now();
-    const TimeMs virtualStart = Clock::Now();
-    for (;;) {
-        // Virtual time follows real time here, so that the host's time limits (c-ares
-        // measures real time) and the layer's delayed tasks agree.
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        desktop.AdvanceBy(std::max<TimeMs>(0, virtualStart + elapsed.count() - Clock::Now()));
-        if (done()) return true;
-        if (elapsed >= limit) return false;
-        std::this_thread::sleep_for(1ms);
-    }
+    return testing::PumpUntil(desktop, done, limit);
 }
 
 void WinSockTest::PumpFor(std::chrono::milliseconds period) {

@@ -34,8 +34,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs messages and the loop until `done` or the real-time limit, the virtual clock
-    // following real time; returns `done()`.
+    // Runs messages and the loop until `done` or the real-time limit (RealTimePump.h).
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
     // Runs messages and the loop for `period` of real time.
     void PumpFor(std::chrono::milliseconds period = 100ms);
