@@ -1,7 +1,7 @@
 #include "NetTestSupport.h"
 
 #include "platform/win32/ws2_32/RealTimePump.h"
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::net::testing {
 

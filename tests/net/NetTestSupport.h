@@ -14,9 +14,9 @@
 #include "app/ProgramState.h"
 #include "app/UserMessages.h"
 #include "packet/PacketText.h"
-#include "platform/win32/KernelFixture.h"
+#include "platform/win32/kernel32/KernelFixture.h"
 #include "platform/win32/ws2_32/LoopbackPeer.h"
-#include "win32/DesktopControl.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::net::testing {
 

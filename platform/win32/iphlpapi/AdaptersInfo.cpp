@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "win32/WinError.h"
+#include "win32/kernel32/WinError.h"
 #include "win32/iphlpapi/IpHlpApi.h"
 #include "win32/iphlpapi/NetworkAdapters.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "win32/WindowMessages.h"
+#include "win32/user32/WindowMessages.h"
 #include "win32/ws2_32/HostEntryLayout.h"
 #include "win32/ws2_32/HostLookup.h"
 #include "win32/ws2_32/WinSockCodes.h"

@@ -9,8 +9,8 @@
 #include <map>
 #include <mutex>
 
-#include "win32/Clock.h"
-#include "win32/RunLoop.h"
+#include "win32/base/Clock.h"
+#include "win32/base/RunLoop.h"
 #include "win32/ws2_32/WinSockCodes.h"
 
 namespace lumeno::win32::ws2_32 {

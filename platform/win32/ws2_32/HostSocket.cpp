@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "win32/WindowMessages.h"
+#include "win32/user32/WindowMessages.h"
 #include "win32/ws2_32/WinSockCodes.h"
 #include "win32/ws2_32/WinSockErrors.h"
 

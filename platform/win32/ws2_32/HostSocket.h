@@ -23,9 +23,9 @@
 
 #include <memory>
 
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 namespace lumeno::win32::ws2_32 {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "win32/WinError.h"
+#include "win32/kernel32/WinError.h"
 #include "win32/ws2_32/AsyncLookups.h"
 #include "win32/ws2_32/HostSocket.h"
 #include "win32/ws2_32/SocketTable.h"

@@ -37,7 +37,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 #include "win32/ws2_32/WinSockCodes.h"
 
 using u_char = unsigned char;

@@ -1,7 +1,7 @@
 // WSAAsyncSelect on real loopback connections: which notifications arrive, how often, and
 // what re-enables them, as Windows documents it.
 #include "WinSockTestSupport.h"
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::win32::testing {
 namespace {

@@ -47,6 +47,46 @@ bool WaitFor(int fd, short events, std::chrono::milliseconds limit) {
     return ::poll(&entry, 1, static_cast<int>(limit.count())) > 0;
 }
 
+bool SendOn(int fd, const std::string& bytes, std::chrono::milliseconds stall) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (!WaitFor(fd, POLLOUT, stall)) return false;
+        const ssize_t n =
+            ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string ReceiveOn(int fd, size_t count, std::chrono::milliseconds limit) {
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (bytes.size() < count) {
+        const auto left = std::max(std::chrono::milliseconds(0),
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()));
+        if (!WaitFor(fd, POLLIN, left)) break;
+        char buffer[65536];
+        const ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, count - bytes.size()), 0);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+std::string ReceiveAllOn(int fd, std::chrono::milliseconds quiet) {
+    std::string bytes;
+    while (WaitFor(fd, POLLIN, quiet)) {
+        char buffer[65536];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -73,44 +113,15 @@ bool TcpPeer::Accept(std::chrono::milliseconds limit) {
 }
 
 bool TcpPeer::Send(const std::string& bytes, std::chrono::milliseconds stall) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        if (!WaitFor(connection_, POLLOUT, stall)) return false;
-        const ssize_t n = ::send(connection_, bytes.data() + done, bytes.size() - done,
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EAGAIN) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return SendOn(connection_, bytes, stall);
 }
 
 std::string TcpPeer::Receive(size_t count, std::chrono::milliseconds limit) {
-    std::string bytes;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (bytes.size() < count) {
-        const auto left = std::max(std::chrono::milliseconds(0),
-                                   std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       deadline - std::chrono::steady_clock::now()));
-        if (!WaitFor(connection_, POLLIN, left)) break;
-        char buffer[65536];
-        const ssize_t n =
-            ::recv(connection_, buffer, std::min(sizeof buffer, count - bytes.size()), 0);
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
+    return ReceiveOn(connection_, count, limit);
 }
 
 std::string TcpPeer::ReceiveAll(std::chrono::milliseconds quiet) {
-    std::string bytes;
-    while (WaitFor(connection_, POLLIN, quiet)) {
-        char buffer[65536];
-        const ssize_t n = ::recv(connection_, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
+    return ReceiveAllOn(connection_, quiet);
 }
 
 void TcpPeer::Close() { CloseFd(connection_); }
@@ -122,6 +133,39 @@ void TcpPeer::Reset() {
 }
 
 void TcpPeer::StopListening() { CloseFd(listener_); }
+
+TcpClient::TcpClient(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        CloseFd(fd_);
+    }
+}
+
+TcpClient::~TcpClient() { CloseFd(fd_); }
+
+bool TcpClient::Send(const std::string& bytes, std::chrono::milliseconds stall) {
+    return SendOn(fd_, bytes, stall);
+}
+
+std::string TcpClient::Receive(size_t count, std::chrono::milliseconds limit) {
+    return ReceiveOn(fd_, count, limit);
+}
+
+std::string TcpClient::ReceiveAll(std::chrono::milliseconds quiet) {
+    return ReceiveAllOn(fd_, quiet);
+}
+
+bool TcpClient::ClosedByPeer(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!WaitFor(fd_, POLLIN, 10ms)) continue;
+        char buffer[65536];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+    }
+    return false;
+}
 
 std::uint16_t RefusingPort() {
     const int fd = BoundSocket(SOCK_STREAM);

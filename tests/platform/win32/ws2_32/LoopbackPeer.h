@@ -47,6 +47,27 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A client of a server on 127.0.0.1.
+class TcpClient {
+public:
+    // Connects at once (false from connected() when refused).
+    explicit TcpClient(std::uint16_t port);
+    ~TcpClient();
+    TcpClient(const TcpClient&) = delete;
+    TcpClient& operator=(const TcpClient&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool Send(const std::string& bytes, std::chrono::milliseconds stall = 10s);
+    std::string Receive(size_t count, std::chrono::milliseconds limit = 5s);
+    std::string ReceiveAll(std::chrono::milliseconds quiet = 200ms);
+    // Whether the server has closed the connection (within `limit`); bytes still waiting
+    // are read and dropped.
+    bool ClosedByPeer(std::chrono::milliseconds limit = 5s);
+
+private:
+    int fd_ = -1;
+};
+
 // A port on 127.0.0.1 that nothing listens on (found by binding and closing).
 std::uint16_t RefusingPort();
 

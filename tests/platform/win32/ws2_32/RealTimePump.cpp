@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::win32::testing {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-#include "win32/DesktopControl.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::win32::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../WindowTestSupport.h"
 #include "LoopbackPeer.h"
+#include "platform/win32/win32u/WindowTestSupport.h"
 #include "win32/Windows.h"
 
 namespace lumeno::win32::testing {
