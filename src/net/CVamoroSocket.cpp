@@ -90,7 +90,7 @@ void CVamoroSocket::OnWriteEvent(int nErrorCode) {
 
 void CVamoroSocket::OnCloseEvent(int) { m_bConnected = false; }
 
-void CVamoroSocket::Deliver(const std::u16string& text) {
+void CVamoroSocket::Deliver(std::u16string_view text) {
     CWnd* main = AfxGetMainWnd();
     if (main == nullptr || main->GetSafeHwnd() == nullptr) return;
     PacketText packet(text);

@@ -54,7 +54,7 @@ private:
     // Sends what waits, oldest first, until all is out or the socket takes no more;
     // false when the socket failed (what waited is dropped).
     bool Flush();
-    void Deliver(const std::u16string& text);
+    void Deliver(std::u16string_view text);
 
     bool m_bConnected = false;
     char m_readArea[kReadSize];

@@ -21,7 +21,7 @@ void ServiceRecordReader::Append(const char* bytes, size_t count) {
     buffer_.append(bytes, count);
 }
 
-std::optional<std::u16string> ServiceRecordReader::TakeRecord() {
+std::optional<std::u16string_view> ServiceRecordReader::TakeRecord() {
     const std::string_view kept(buffer_);
     while (kept.size() - start_ > 6) {
         // The ">" of the end must stand at index 6 or later: the end starts at index 1.
@@ -40,7 +40,7 @@ std::optional<std::u16string> ServiceRecordReader::TakeRecord() {
         const std::string_view record = kept.substr(start_, after - start_);
         start_ = after + 1;
         searchFrom_ = start_;
-        if (auto text = TextOf(record)) return text;
+        if (DecodeText(record)) return text_;
     }
     if (KeptBytes() > kLimit) Clear();
     return std::nullopt;
@@ -49,18 +49,21 @@ std::optional<std::u16string> ServiceRecordReader::TakeRecord() {
 void ServiceRecordReader::Clear() {
     buffer_.clear();
     buffer_.shrink_to_fit();
+    text_.clear();
+    text_.shrink_to_fit();
     start_ = 0;
     searchFrom_ = 0;
 }
 
-std::optional<std::u16string> ServiceRecordReader::TextOf(std::string_view record) {
+bool ServiceRecordReader::DecodeText(std::string_view record) {
     const size_t open = record.find(kOpen);
-    if (open == std::string_view::npos) return std::nullopt;
+    if (open == std::string_view::npos) return false;
     std::string_view text = record.substr(open);
     text = text.substr(0, text.find('\0'));
-    const int length = static_cast<int>(text.size());
-    const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::u16string decoded(static_cast<size_t>(std::max(wide, 0)), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, decoded.data(), wide);
-    return decoded;
+    // UTF-8 never takes fewer bytes than UTF-16 units: one pass into room for the bytes.
+    text_.resize(text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                          text_.data(), static_cast<int>(text_.size()));
+    text_.resize(static_cast<size_t>(std::max(units, 0)));
+    return true;
 }

@@ -18,23 +18,25 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class ServiceRecordReader {
 public:
     static constexpr size_t kLimit = 4 * 1024 * 1024;
 
     void Append(const char* bytes, size_t count);
-    // The text of the next complete record, or nullopt when none is complete (discarding
-    // the bytes kept when they are over the limit).
-    std::optional<std::u16string> TakeRecord();
+    // The text of the next complete record, valid until the next call, or nullopt when none
+    // is complete (discarding the bytes kept when they are over the limit).
+    std::optional<std::u16string_view> TakeRecord();
     void Clear();
     size_t KeptBytes() const { return buffer_.size() - start_; }
 
 private:
-    // The delivered text of one record, nullopt when it holds no "<PKT>".
-    static std::optional<std::u16string> TextOf(std::string_view record);
+    // Decodes the delivered text of one record into text_; false when it holds no "<PKT>".
+    bool DecodeText(std::string_view record);
 
     std::string buffer_;
     size_t start_ = 0;       // first byte not yet taken out
     size_t searchFrom_ = 0;  // where the search for "</PKT>" goes on
+    std::u16string text_;    // the last record's text, its room used again
 };

@@ -13,7 +13,7 @@ using namespace std::string_literals;
 
 std::vector<std::u16string> TakeAll(ServiceRecordReader& reader) {
     std::vector<std::u16string> texts;
-    while (auto text = reader.TakeRecord()) texts.push_back(*text);
+    while (auto text = reader.TakeRecord()) texts.emplace_back(*text);
     return texts;
 }
 
@@ -92,7 +92,7 @@ TEST(ServiceRecordReaderTest, AnEndWaitsForTheByteAfterIt) {
     EXPECT_FALSE(reader.TakeRecord());
     EXPECT_EQ(reader.KeptBytes(), record.size());
     reader.Append("\0", 1);
-    EXPECT_EQ(reader.TakeRecord(), std::u16string(u"<PKT><GBN>2005</GBN></PKT>"));
+    EXPECT_EQ(reader.TakeRecord(), std::u16string_view(u"<PKT><GBN>2005</GBN></PKT>"));
     EXPECT_EQ(reader.KeptBytes(), 0u);
 }
 

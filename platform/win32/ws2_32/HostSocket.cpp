@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -181,17 +182,44 @@ Transfer HostSocket::Send(const void* data, int length, int flags) {
 Transfer HostSocket::Receive(void* data, int length, int flags) {
     if (length < 0 || (data == nullptr && length > 0)) return {-1, WSAEFAULT};
     if ((flags & ~(kOutOfBand | kPeek)) != 0) return {-1, WSAEOPNOTSUPP};
-    const ssize_t received = ::recv(fd_, data, static_cast<size_t>(length), flags);
-    const Transfer result =
-        received >= 0 ? Transfer{static_cast<int>(received), 0} : Transfer{-1, LastError()};
+    const Transfer result = (flags & kOutOfBand) != 0
+                                ? HostReceive(data, length, flags)
+                                : BufferedReceive(static_cast<char*>(data), length, flags);
     RearmRead();
     return result;
 }
 
+Transfer HostSocket::HostReceive(void* data, int length, int flags) {
+    const ssize_t received = ::recv(fd_, data, static_cast<size_t>(length), flags);
+    return received >= 0 ? Transfer{static_cast<int>(received), 0} : Transfer{-1, LastError()};
+}
+
+Transfer HostSocket::BufferedReceive(char* data, int length, int flags) {
+    if (length == 0) return {0, 0};
+    if (Buffered() == 0) {
+        if (!received_) received_ = std::make_unique<char[]>(kReceiveChunk);
+        const Transfer filled = HostReceive(received_.get(), kReceiveChunk, 0);
+        if (filled.count <= 0) return filled;
+        receivedAt_ = 0;
+        receivedEnd_ = static_cast<size_t>(filled.count);
+    }
+    const size_t count = std::min(static_cast<size_t>(length), Buffered());
+    std::memcpy(data, received_.get() + receivedAt_, count);
+    if ((flags & kPeek) == 0) receivedAt_ += count;
+    return {static_cast<int>(count), 0};
+}
+
 int HostSocket::BytesWaiting(unsigned long& count) const {
+    // What one receive gives: the bytes taken from the host already, else what the host
+    // holds, up to one chunk.
+    if (Buffered() > 0) {
+        count = Buffered();
+        return 0;
+    }
     int waiting = 0;
     if (::ioctl(fd_, FIONREAD, &waiting) != 0) return LastError();
-    count = static_cast<unsigned long>(waiting);
+    count =
+        std::min(static_cast<unsigned long>(waiting), static_cast<unsigned long>(kReceiveChunk));
     return 0;
 }
 

@@ -23,8 +23,8 @@
 
 #include <memory>
 
-#include "win32/base/RunLoop.h"
 #include "win32/WinTypes.h"
+#include "win32/base/RunLoop.h"
 #include "win32/user32/WinUserTypes.h"
 
 namespace lumeno::win32::ws2_32 {
@@ -44,6 +44,7 @@ public:
     // (MSG_OOB 1, MSG_PEEK 2).
     static constexpr int kOutOfBand = 0x1;
     static constexpr int kPeek = 0x2;
+    static constexpr int kReceiveChunk = 16384;
 
     // A blocking IPv4 stream socket whose notifications carry `handle`; null with `error`
     // set when the host refuses.
@@ -63,8 +64,11 @@ public:
     std::unique_ptr<HostSocket> Accept(UINT_PTR newHandle, void* address, int* length, int& error);
     // WSAENOTCONN while a connection attempt is still going on.
     Transfer Send(const void* data, int length, int flags);
+    // Data comes from the host in chunks of up to kReceiveChunk bytes, so that small
+    // receives cost no host call each.
     Transfer Receive(void* data, int length, int flags);
 
+    // FIONREAD: what one receive can give (Windows' meaning), not more than a chunk.
     int BytesWaiting(unsigned long& count) const;
     // Turning non-blocking mode off fails with WSAEINVAL while a selection is in effect.
     int SetNonBlocking(bool nonBlocking);
@@ -81,6 +85,9 @@ private:
 
     HostSocket(int fd, UINT_PTR handle);
     void Post(long event, int error) const;
+    Transfer HostReceive(void* data, int length, int flags);
+    Transfer BufferedReceive(char* data, int length, int flags);
+    size_t Buffered() const { return receivedEnd_ - receivedAt_; }
     bool Selected(long event) const { return window_ != nullptr && (events_ & event) != 0; }
     // Re-arms the FD_READ condition after a receive: posted at once when data is left.
     void RearmRead();
@@ -99,6 +106,10 @@ private:
     bool nonBlocking_ = false;
     // An outcome of a connection attempt that the host gave at once; SO_ERROR reads it.
     int connectError_ = 0;
+    // Bytes taken from the host and not yet received by the caller.
+    std::unique_ptr<char[]> received_;
+    size_t receivedAt_ = 0;
+    size_t receivedEnd_ = 0;
 
     HWND window_ = nullptr;
     UINT message_ = 0;

@@ -1,5 +1,6 @@
 // The plain Windows Sockets calls: start-up and clean-up, handles, argument errors,
 // options, names, byte order and address text, and blocking sockets on loopback.
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -249,6 +250,42 @@ TEST_F(WinSockCallsTest, BlockingSocketsTalkOnLoopback) {
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     peer.Close();
     ASSERT_TRUE(PumpUntil([&] { return recv(s, buffer, sizeof buffer, 0) == 0; }));
+    closesocket(s);
+}
+
+TEST_F(WinSockCallsTest, DataArrivesWholeWhateverTheReceiveSizes) {
+    TcpPeer peer;
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = Loopback(peer.port());
+    ASSERT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(peer.Accept());
+    std::string sent;
+    for (int i = 0; sent.size() < 300000; ++i) sent += std::to_string(i) + ',';
+    std::thread writer([&] { peer.Send(sent); });
+    std::string received;
+    const int sizes[] = {1, 512, 70000, 3, 16384};
+    for (size_t round = 0; received.size() < sent.size(); ++round) {
+        const int size = sizes[round % 5];
+        std::string buffer(static_cast<size_t>(size), '\0');
+        u_long waiting = 0;
+        ASSERT_EQ(ioctlsocket(s, FIONREAD, &waiting), 0);
+        if (round % 7 == 0 && waiting > 0) {
+            // A peek shows what the next receive takes.
+            const int peeked = recv(s, buffer.data(), size, MSG_PEEK);
+            ASSERT_GT(peeked, 0);
+            EXPECT_EQ(buffer.substr(0, static_cast<size_t>(peeked)),
+                      sent.substr(received.size(), static_cast<size_t>(peeked)));
+        }
+        const int n = recv(s, buffer.data(), size, 0);
+        ASSERT_GT(n, 0);
+        // FIONREAD says what one receive can give at least.
+        if (waiting > 0) {
+            EXPECT_GE(static_cast<u_long>(n), std::min<u_long>(waiting, size));
+        }
+        received.append(buffer.data(), static_cast<size_t>(n));
+    }
+    writer.join();
+    EXPECT_TRUE(received == sent);
     closesocket(s);
 }
 
