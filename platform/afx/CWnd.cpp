@@ -174,6 +174,7 @@ const MessageMap& CWnd::ClassMessageMap() {
     static const MessageMap map(&CCmdTarget::ClassMessageMap,
                                 {
                                     MapMessage<WM_NCDESTROY, &CWnd::OnNcDestroy>(),
+                                    MapMessage<WM_ENDSESSION, &CWnd::OnEndSession>(),
                                 });
     return map;
 }
@@ -207,6 +208,11 @@ void CWnd::OnMouseMove(UINT, POINT) { Default(); }
 void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
 void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
 void CWnd::OnMouseLeave() { Default(); }
+
+void CWnd::OnEndSession(BOOL bEnding) {
+    CWinApp* app = AfxGetApp();
+    if (bEnding && app != nullptr && app->m_pMainWnd == this) app->ExitInstance();
+}
 
 // The main window's end is the application's end: its destruction posts the quit
 // message, which ends the application's run loop.
@@ -322,6 +328,10 @@ BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
 BOOL CWnd::FlashWindow(BOOL bInvert) { return ::FlashWindow(m_hWnd, bInvert); }
 
 int CWnd::SetWindowRgn(HRGN hRgn, BOOL bRedraw) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
+
+HMENU CWnd::GetMenu() const { return ::GetMenu(m_hWnd); }
+
+BOOL CWnd::SetMenu(HMENU hMenu) { return ::SetMenu(m_hWnd, hMenu); }
 
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 

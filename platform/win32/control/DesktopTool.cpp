@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "win32/base/ElevationPolicy.h"
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
 #include "win32/kernel32/Utf8Convert.h"
@@ -113,7 +114,8 @@ int DesktopTool::Usage() {
             "       lumeno-desktop tray-click [left|right|double] [HWND ID]\n"
             "       lumeno-desktop menu-choose ID|TEXT\n"
             "       lumeno-desktop msgbox-answer "
-            "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n";
+            "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n"
+            "       lumeno-desktop elevation grant|refuse\n";
     return 2;
 }
 
@@ -123,7 +125,8 @@ int DesktopTool::Fail(const std::string& why) {
 }
 
 bool DesktopTool::LoadDesktop() {
-    const FolderLookup folder = DesktopSockets::Folder();
+    // Only a program on the desktop makes its session; the tool just looks.
+    const FolderLookup folder = DesktopSockets::ExistingFolder();
     if (!folder.ok()) {
         Fail(folder.error);
         return false;
@@ -136,6 +139,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return Usage();
     const std::string& command = arguments[0];
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "elevation") return Elevation(rest);
     if (command != "list" && command != "click" && command != "drag" && command != "tray-click" &&
         command != "menu-choose" && command != "msgbox-answer") {
         return Usage();
@@ -151,7 +155,9 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
 
 int DesktopTool::List() {
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
-    for (const PlacedWindow& placed : view.Windows()) {
+    const std::vector<PlacedWindow> windows = view.Windows();
+    if (windows.empty()) out_ << "no windows\n";
+    for (const PlacedWindow& placed : windows) {
         const WindowInfo& w = *placed.window;
         out_ << Hex(HandleValue(w.handle)) << " pid=" << placed.process->pid << " z=" << placed.z
              << " parent=" << Hex(HandleValue(w.parent)) << " owner=" << Hex(HandleValue(w.owner))
@@ -164,11 +170,30 @@ int DesktopTool::List() {
              << " topmost=" << w.topmost << " layered=" << w.layered << " alpha=" << int{w.alpha}
              << "\n";
     }
+    ListTray(view);
+    ListMenus(view);
+    ListBoxes(view);
+    for (unsigned slot : view.Silent()) {
+        Fail("no answer from the process in desktop slot " + std::to_string(slot));
+    }
+    return view.Silent().empty() ? 0 : 1;
+}
+
+void DesktopTool::ListTray(const DesktopView& view) {
+    bool any = false;
     for (const ProcessView& process : view.processes()) {
         for (const TrayIcon& icon : process.tray) {
             out_ << "tray pid=" << process.pid << " owner=" << Hex(HandleValue(icon.owner))
                  << " id=" << icon.id << " tip=" << Quoted(icon.tip) << "\n";
+            any = true;
         }
+    }
+    if (!any) out_ << "no tray icons\n";
+}
+
+void DesktopTool::ListMenus(const DesktopView& view) {
+    bool any = false;
+    for (const ProcessView& process : view.processes()) {
         for (const PopupMenuRecord& menu : process.menus) {
             out_ << "menu pid=" << process.pid << " owner=" << Hex(HandleValue(menu.owner))
                  << " items=";
@@ -179,13 +204,22 @@ int DesktopTool::List() {
                 first = false;
             }
             out_ << "\n";
+            any = true;
         }
+    }
+    if (!any) out_ << "no open menus\n";
+}
+
+void DesktopTool::ListBoxes(const DesktopView& view) {
+    bool any = false;
+    for (const ProcessView& process : view.processes()) {
         for (const MessageBoxRecord& box : process.boxes) {
             out_ << "msgbox pid=" << process.pid << " owner=" << Hex(HandleValue(box.owner))
                  << " caption=" << Quoted(box.caption) << " text=" << Quoted(box.text) << "\n";
+            any = true;
         }
     }
-    return 0;
+    if (!any) out_ << "no open message boxes\n";
 }
 
 int DesktopTool::Click(std::vector<std::string> arguments) {
@@ -312,6 +346,13 @@ int DesktopTool::AnswerBox(const std::vector<std::string>& arguments) {
         return error ? Fail(*error) : 0;
     }
     return Fail("no message box is open");
+}
+
+int DesktopTool::Elevation(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1 || (arguments[0] != "grant" && arguments[0] != "refuse"))
+        return Usage();
+    std::string error;
+    return ElevationPolicy::Set(arguments[0] == "grant", error) ? 0 : Fail(error);
 }
 
 }  // namespace lumeno::win32
