@@ -24,8 +24,7 @@ bool CVamoroSocket::ConnectToService() {
                sizeof size);
     setsockopt(GetSocketHandle(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size),
                sizeof size);
-    const ProgramState* program = ProgramState::Current();
-    const ZintraConfig config(program != nullptr ? program->ConfigurationPath() : u"");
+    const ZintraConfig config = ZintraConfig::ForProgram();
     if (Connect(config.ChatHost().c_str(), static_cast<UINT>(config.SessionPort()))) return true;
     return WSAGetLastError() == WSAEWOULDBLOCK;
 }
