@@ -132,8 +132,6 @@ void TcpPeer::Reset() {
     CloseFd(connection_);
 }
 
-void TcpPeer::StopListening() { CloseFd(listener_); }
-
 TcpClient::TcpClient(std::uint16_t port) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = Loopback(port);

@@ -38,8 +38,6 @@ public:
     // The accepted connection: closed in order, or reset (the peer then sees a reset).
     void Close();
     void Reset();
-    // Stops listening, so that new attempts are refused.
-    void StopListening();
 
 private:
     int listener_ = -1;
