@@ -4,7 +4,6 @@
 #include <string>
 
 #include "net/CAsyncSocketExHelperWindow.h"
-#include "net/SocketThreadRegistry.h"
 
 namespace {
 
@@ -32,11 +31,11 @@ CAsyncSocketEx::CAsyncSocketEx() = default;
 
 CAsyncSocketEx::~CAsyncSocketEx() {
     Close();
-    if (m_threadEntry != nullptr) SocketThreadRegistry::Release(m_threadEntry);
+    if (m_threadEntry != nullptr) CAsyncSocketExHelperWindow::ReleaseThread(m_threadEntry);
 }
 
 bool CAsyncSocketEx::AttachToThread() {
-    if (m_threadEntry == nullptr) m_threadEntry = SocketThreadRegistry::Attach();
+    if (m_threadEntry == nullptr) m_threadEntry = CAsyncSocketExHelperWindow::AttachThread();
     return m_threadEntry != nullptr;
 }
 

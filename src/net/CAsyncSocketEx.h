@@ -5,8 +5,8 @@
 // Each thread that owns sockets has one hidden helper window (CAsyncSocketExHelperWindow);
 // a socket is registered in that window's table, and its slot selects the message its
 // notifications arrive on (1026 + slot); host-name lookups complete on message 1025. The
-// thread registry (SocketThreadRegistry) gives each thread its window while any of its
-// sockets exist.
+// thread registry (CAsyncSocketExHelperWindow::AttachThread) gives each thread its window
+// while any of its sockets exist.
 //
 // State: closed (no handle, slot −1) after construction and Close; open after Create;
 // connecting after Connect — looking the host up (a lookup pending) or connecting;

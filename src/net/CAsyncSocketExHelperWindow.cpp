@@ -1,8 +1,44 @@
 #include "net/CAsyncSocketExHelperWindow.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "net/CAsyncSocketEx.h"
+
+namespace {
+
+std::mutex registryLock;
+SocketThreadEntry* firstEntry = nullptr;
+
+}  // namespace
+
+SocketThreadEntry* CAsyncSocketExHelperWindow::AttachThread() {
+    const DWORD thread = GetCurrentThreadId();
+    std::lock_guard guard(registryLock);
+    for (SocketThreadEntry* entry = firstEntry; entry != nullptr; entry = entry->next) {
+        if (entry->threadId == thread) {
+            ++entry->useCount;
+            return entry;
+        }
+    }
+    auto helper = std::make_unique<CAsyncSocketExHelperWindow>();
+    if (helper->GetHwnd() == nullptr) return nullptr;
+    auto* entry = new SocketThreadEntry{std::move(helper), 1, thread, firstEntry};
+    firstEntry = entry;
+    return entry;
+}
+
+void CAsyncSocketExHelperWindow::ReleaseThread(SocketThreadEntry* entry) {
+    std::lock_guard guard(registryLock);
+    for (SocketThreadEntry** link = &firstEntry; *link != nullptr; link = &(*link)->next) {
+        if (*link != entry) continue;
+        if (--entry->useCount == 0) {
+            *link = entry->next;
+            delete entry;
+        }
+        return;
+    }
+}
 
 CAsyncSocketExHelperWindow::CAsyncSocketExHelperWindow() {
     WNDCLASSW windowClass{};

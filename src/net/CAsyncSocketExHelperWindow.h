@@ -11,14 +11,29 @@
 // free, at most 48126 (so that 1026 + slot stays below 0xC000). Slots are handed out in
 // turn from the one after the slot taken last, wrapping around.
 //
-// Thread: the thread it was made on; the window is never shown.
+// Thread registry: one process-wide list of the threads that own sockets, each entry with
+// its thread's helper window, kept while any socket of the thread holds it (AttachThread,
+// ReleaseThread), changed only under its lock.
+//
+// Thread: a window belongs to the thread it was made on, which alone attaches and
+// releases its sockets; the registry may be used from any thread. The window is never
+// shown.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "win32/Windows.h"
 
 class CAsyncSocketEx;
+class CAsyncSocketExHelperWindow;
+
+struct SocketThreadEntry {
+    std::unique_ptr<CAsyncSocketExHelperWindow> helper;
+    int useCount = 0;
+    DWORD threadId = 0;
+    SocketThreadEntry* next = nullptr;
+};
 
 class CAsyncSocketExHelperWindow {
 public:
@@ -35,6 +50,12 @@ public:
     virtual ~CAsyncSocketExHelperWindow();
     CAsyncSocketExHelperWindow(const CAsyncSocketExHelperWindow&) = delete;
     CAsyncSocketExHelperWindow& operator=(const CAsyncSocketExHelperWindow&) = delete;
+
+    // The calling thread's entry with its use count raised, made (with its helper window)
+    // when the thread has none; null when the window cannot be made.
+    static SocketThreadEntry* AttachThread();
+    // Lowers the entry's use count; at 0 the window is destroyed and the entry removed.
+    static void ReleaseThread(SocketThreadEntry* entry);
 
     HWND GetHwnd() const { return m_hWnd; }
     // Puts the socket in a free slot and sets its slot index; false when the table is
