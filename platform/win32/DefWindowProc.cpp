@@ -3,6 +3,7 @@
 
 #include "win32/Activation.h"
 #include "win32/Cursors.h"
+#include "win32/DefaultPainting.h"
 #include "win32/DefaultProcedure.h"
 #include "win32/MessageSending.h"
 #include "win32/MoveSizeTracker.h"
@@ -193,8 +194,10 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCACTIVATE:
             return TRUE;
         case WM_ERASEBKGND:
-            return (w->windowClass != nullptr && w->windowClass->info.hbrBackground != nullptr) ? 1
-                                                                                                : 0;
+            return EraseBackground(w, reinterpret_cast<HDC>(wParam)) ? 1 : 0;
+        case WM_NCPAINT:
+            PaintNonClient(w);
+            return 0;
         case WM_PAINT: {
             UserLock::Released released;
             PAINTSTRUCT ps;

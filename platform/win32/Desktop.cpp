@@ -1,5 +1,7 @@
 #include "win32/Desktop.h"
 
+#include "win32/gdi32/SurfaceContexts.h"
+
 #include "win32/ButtonControl.h"
 #include "win32/DefaultProcedure.h"
 #include "win32/SystemMetrics.h"
@@ -52,6 +54,7 @@ void Desktop::Configure(int width, int height, TaskbarEdge edge, int thickness) 
     height_ = height;
     edge_ = edge;
     thickness_ = thickness;
+    SetScreenSize(width, height);
     desktop_->rect = desktop_->client = desktop_->normalRect = ScreenRect();
     PlaceTaskbar();
 }

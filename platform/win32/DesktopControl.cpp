@@ -1,7 +1,8 @@
 #include "win32/DesktopControl.h"
 
 #include "win32/DesktopLink.h"
-#include "win32/GdiObjects.h"
+#include "win32/gdi32/GdiLock.h"
+#include "win32/gdi32/GdiObjects.h"
 #include "win32/InputRouter.h"
 #include "win32/LayeredWindows.h"
 #include "win32/RunLoop.h"
@@ -34,6 +35,7 @@ WindowInfo Describe(const Window* w) {
     info.layered = (w->exStyle & WS_EX_LAYERED) != 0;
     info.alpha = info.layered && w->layeredSet && (w->layeredFlags & LWA_ALPHA) ? w->alpha : 255;
     info.onScreen = info.visible && (!info.layered || w->layeredSet);
+    GdiLock gdi;
     if (const Region* region = GdiObjects::Instance().FindRegion(w->region)) {
         info.hasRegion = true;
         info.region = region->rects;

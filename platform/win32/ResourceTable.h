@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "win32/GdiObjects.h"
+#include "win32/gdi32/GdiObjects.h"
 #include "win32/WinTypes.h"
 
 namespace lumeno::win32 {

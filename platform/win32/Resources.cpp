@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "win32/GdiObjects.h"
+#include "win32/gdi32/GdiLock.h"
+#include "win32/gdi32/GdiObjects.h"
 #include "win32/ResourceTable.h"
 #include "win32/UserErrors.h"
 #include "win32/UserLock.h"
@@ -64,6 +65,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT fl
     if (flags & LR_LOADMAP3DCOLORS) {
         std::transform(copy.pixels.begin(), copy.pixels.end(), copy.pixels.begin(), Map3DColour);
     }
+    GdiLock gdi;
     return GdiObjects::Instance().AddBitmap(std::move(copy));
 }
 

@@ -46,6 +46,7 @@ struct Window {
     bool restoreToMaximized = false;
 
     HRGN region = nullptr;  // owned once SetWindowRgn succeeded
+    HBITMAP surface = nullptr;  // top-level windows: the backing surface, owned
     bool layeredSet = false;
     BYTE alpha = 255;
     COLORREF colorKey = 0;
