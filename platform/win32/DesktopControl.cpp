@@ -1,8 +1,14 @@
 #include "win32/DesktopControl.h"
 
+#include <fstream>
+
 #include "win32/DesktopLink.h"
+#include "win32/DesktopPicture.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/gdi32/PixelTarget.h"
+#include "win32/gdi32/PngCodec.h"
+#include "win32/gdi32/Text.h"
 #include "win32/InputRouter.h"
 #include "win32/LayeredWindows.h"
 #include "win32/RunLoop.h"
@@ -217,6 +223,25 @@ std::vector<MessageBoxRecord> DesktopControl::MessageBoxes() const {
 std::vector<PopupMenuRecord> DesktopControl::PopupMenus() const {
     UserLock lock;
     return ModalAnswers::Instance().menus;
+}
+
+Bitmap DesktopControl::Picture() const { return DesktopPictureOfProcess(); }
+
+std::optional<Bitmap> DesktopControl::WindowPicture(HWND topLevel) const {
+    return lumeno::win32::WindowPicture(topLevel);
+}
+
+COLORREF DesktopControl::Pixel(int x, int y) const {
+    const Bitmap picture = Picture();
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return CLR_INVALID;
+    return ColorOf(picture.At(x, y));
+}
+
+bool DesktopControl::SavePicture(const Bitmap& picture, const std::string& path) {
+    const std::string png = EncodePng(picture);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return !png.empty() && static_cast<bool>(out.flush());
 }
 
 std::vector<SoundRecord> DesktopControl::Sounds() const {

@@ -1,5 +1,7 @@
 #include "win32/ShellNotify.h"
 
+#include "win32/Clock.h"
+
 #include <algorithm>
 
 #include "win32/TrayArea.h"
@@ -22,7 +24,7 @@ void Apply(TrayIcon& icon, const NOTIFYICONDATAW& d) {
     if (d.uFlags & NIF_TIP) icon.tip = Text(d.szTip);
     if ((d.uFlags & NIF_INFO) && d.szInfo[0] != 0) {
         TrayArea::Instance().balloons.push_back(
-            {icon.owner, icon.id, Text(d.szInfoTitle), Text(d.szInfo), d.dwInfoFlags});
+            {icon.owner, icon.id, Text(d.szInfoTitle), Text(d.szInfo), d.dwInfoFlags, Clock::Now()});
     }
 }
 
