@@ -5,6 +5,8 @@
 
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/gdi32/PixelTarget.h"
+#include "win32/gdi32/SystemColors.h"
 #include "win32/ResourceTable.h"
 #include "win32/UserErrors.h"
 #include "win32/UserLock.h"
@@ -21,15 +23,15 @@ const ResourceEntry* FindOrFail(LPCWSTR type, LPCWSTR name) {
     return e;
 }
 
-// The 3-D colours of the desktop's scheme that LR_LOADMAP3DCOLORS maps the greys to.
+// LR_LOADMAP3DCOLORS: the picture's greys become the scheme's 3-D colours.
 std::uint32_t Map3DColour(std::uint32_t rgb) {
     switch (rgb & 0xFFFFFF) {
         case 0x808080:
-            return 0xA0A0A0;  // dark grey -> 3-D shadow
+            return PixelOf(GetSysColor(COLOR_3DSHADOW));
         case 0xC0C0C0:
-            return 0xF0F0F0;  // grey -> 3-D face
+            return PixelOf(GetSysColor(COLOR_3DFACE));
         case 0xDFDFDF:
-            return 0xE3E3E3;  // light grey -> 3-D light
+            return PixelOf(GetSysColor(COLOR_3DLIGHT));
         default:
             return rgb;
     }

@@ -176,6 +176,16 @@ void Draw(PixelTarget& target, PangoLayout* layout, const TextStyle& style, cons
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    // cairo fills the unused byte of RGB24 pixels; the layer's pixels keep it 0.
+    for (const RECT& r : area) {
+        for (LONG y = std::max<LONG>(r.top + target.offset.y, 0);
+             y < std::min<LONG>(r.bottom + target.offset.y, bitmap.height); ++y) {
+            for (LONG x = std::max<LONG>(r.left + target.offset.x, 0);
+                 x < std::min<LONG>(r.right + target.offset.x, bitmap.width); ++x) {
+                bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x] &= 0x00FFFFFF;
+            }
+        }
+    }
 }
 
 }  // namespace
