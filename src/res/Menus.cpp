@@ -1,7 +1,7 @@
 // The program's menus: 312, the tray icon's menu (its first popup, "TRAY"), and 128, the
 // frame resource's menu, which the program removes from its windows at once.
-#include "win32/Menus.h"
-#include "win32/ResourceTable.h"
+#include "win32/Windows.h"
+#include "win32/user32/ResourceTable.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "win32/DesktopControl.h"
-#include "win32/MenuTable.h"
-#include "win32/UserLock.h"
+#include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/MenuTable.h"
+#include "win32/win32u/UserLock.h"
 #include "win32/Windows.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"

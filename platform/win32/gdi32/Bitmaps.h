@@ -8,7 +8,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 struct BITMAP {
     LONG bmType;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 inline constexpr int PS_SOLID = 0;
 inline constexpr int PS_NULL = 5;

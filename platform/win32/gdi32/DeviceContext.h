@@ -9,7 +9,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 #include "win32/gdi32/RectList.h"
 
 namespace lumeno::win32 {

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int LTGRAY_BRUSH = 1;

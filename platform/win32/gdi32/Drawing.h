@@ -12,7 +12,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous);
 BOOL LineTo(HDC hdc, int x, int y);

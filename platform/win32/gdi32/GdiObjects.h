@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 #include "win32/gdi32/DeviceContext.h"
 #include "win32/gdi32/Text.h"
 

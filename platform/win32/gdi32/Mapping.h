@@ -7,7 +7,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 inline constexpr int MM_TEXT = 1;
 inline constexpr int MM_ISOTROPIC = 7;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 inline constexpr int ERROR_REGION = 0;  // the GDI result "ERROR"
 inline constexpr int NULLREGION = 1;

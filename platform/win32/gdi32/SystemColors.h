@@ -5,7 +5,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 inline constexpr int COLOR_SCROLLBAR = 0;
 inline constexpr int COLOR_BACKGROUND = 1;

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinUserTypes.h"
+#include "win32/user32/WinUserTypes.h"
 
 inline constexpr int LF_FACESIZE = 32;
 
