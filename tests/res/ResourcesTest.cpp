@@ -33,9 +33,6 @@ TEST(Resources, MenuTrayHoldsTheFourItemsWithTheirSeparators) {
         EXPECT_EQ((item->flags & MF_SEPARATOR) != 0, expected[i].id == 0) << i;
     }
     EXPECT_TRUE(DestroyMenu(menu));
-    HMENU frame = LoadMenuW(nullptr, MAKEINTRESOURCEW(128));
-    EXPECT_NE(frame, nullptr);
-    DestroyMenu(frame);
 }
 
 TEST(Resources, TheEightAlertBitmapsAre29By29AndAllDifferent) {

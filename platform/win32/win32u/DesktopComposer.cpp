@@ -321,7 +321,7 @@ Bitmap ComposeDesktop(const DesktopScene& scene) {
     for (const MessageBoxRecord& box : scene.boxes) DrawMessageBox(painter, scene, box);
     {
         GdiLock lock;
-        picture = *GdiObjects::Instance().FindBitmap(target);
+        picture = std::move(*GdiObjects::Instance().FindBitmap(target));
     }
     SelectObject(dc, previous);
     DeleteObject(target);
