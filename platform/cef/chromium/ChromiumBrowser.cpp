@@ -156,6 +156,9 @@ void ChromiumBrowser::SetUpSession(DevToolsSession& session) {
         session.Call("Page.addScriptToEvaluateOnNewDocument",
                      {{"source", script}, {"runImmediately", true}});
     }
+    // The page's pictures for its window: the engine sends one whenever what it shows
+    // changes, at the page's size (which follows the window).
+    session.Call("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}});
     // Frames of other sites run in their own processes and attach as targets of their own.
     session.Call("Target.setAutoAttach",
                  {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
@@ -223,6 +226,11 @@ void ChromiumBrowser::OnSessionEvent(const std::string& method, const Json& para
             popupsAwaitingFeatures_.pop_front();
             resume();
         }
+    } else if (method == "Page.screencastFrame") {
+        // Each frame is acknowledged, or the engine sends no more.
+        Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+        std::vector<std::uint8_t> png = DecodeBase64(Text(params, "data"));
+        if (client_ && !png.empty()) client_->OnPageFrame(*this, png);
     } else if (method == "Page.javascriptDialogOpening") {
         // There is no one to answer a dialog; a page left waiting would hang for good.
         Send("Page.handleJavaScriptDialog", {{"accept", true}});
