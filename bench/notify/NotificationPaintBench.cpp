@@ -33,10 +33,10 @@ public:
         dc.DrawText(u"삼성전자 매수 신호 알림입니다 아주 긴 제목", &title,
                     DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         RECT message{10, 40, 210, 150};
-        dc.DrawText(u"코스피 지수가 2,500선을 회복했습니다. 외국인 순매수가 이어지며 반도체 "
-                    u"업종이 강세를 보이고 있습니다. 자세한 내용은 채팅방에서 확인하세요.",
-                    &message,
-                    DT_WORDBREAK | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_END_ELLIPSIS);
+        dc.DrawText(
+            u"코스피 지수가 2,500선을 회복했습니다. 외국인 순매수가 이어지며 반도체 "
+            u"업종이 강세를 보이고 있습니다. 자세한 내용은 채팅방에서 확인하세요.",
+            &message, DT_WORDBREAK | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_END_ELLIPSIS);
         dc.SelectObject(oldFont);
     }
 
@@ -57,8 +57,8 @@ void BM_PaintNotificationThroughMemoryDC(benchmark::State& state) {
         window.Invalidate(FALSE);
         window.UpdateWindow();
     }
-    state.counters["paints/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["paints/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     window.DestroyWindow();
     desktop.Reset();
     lumeno::win32::Clock::UseReal();

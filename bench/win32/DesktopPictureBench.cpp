@@ -43,8 +43,8 @@ void BM_ComposeDesktop(benchmark::State& state) {
     }
     desktop.RunUntilIdle();
     for (auto _ : state) benchmark::DoNotOptimize(desktop.Picture());
-    state.counters["pictures/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["pictures/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     desktop.Reset();
     UnregisterClassW(u"BenchWindow", nullptr);
     Clock::UseReal();

@@ -3,7 +3,8 @@
 #include "afx/CDC.h"
 
 BOOL CBitmapButton::LoadBitmaps(UINT normal, UINT selected, UINT focus, UINT disabled) {
-    for (CBitmap* b : {&m_bitmap, &m_bitmapSel, &m_bitmapFocus, &m_bitmapDisabled}) b->DeleteObject();
+    for (CBitmap* b : {&m_bitmap, &m_bitmapSel, &m_bitmapFocus, &m_bitmapDisabled})
+        b->DeleteObject();
     if (!m_bitmap.LoadBitmap(normal)) return FALSE;
     if (selected != 0 && !m_bitmapSel.LoadBitmap(selected)) return FALSE;
     if (focus != 0 && !m_bitmapFocus.LoadBitmap(focus)) return FALSE;

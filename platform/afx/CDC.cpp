@@ -69,8 +69,8 @@ CGdiObject* CDC::SelectStockObject(int nIndex) {
 
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                  DWORD dwRop) {
-    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC != nullptr ? pSrcDC->m_hDC : nullptr,
-                    xSrc, ySrc, dwRop);
+    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC != nullptr ? pSrcDC->m_hDC : nullptr, xSrc,
+                    ySrc, dwRop);
 }
 
 void CDC::FillRect(LPCRECT lpRect, CBrush* pBrush) {
@@ -114,7 +114,9 @@ POINT CDC::MoveTo(int x, int y) {
 
 BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 
-BOOL CDC::Polyline(const POINT* lpPoints, int nCount) { return ::Polyline(m_hDC, lpPoints, nCount); }
+BOOL CDC::Polyline(const POINT* lpPoints, int nCount) {
+    return ::Polyline(m_hDC, lpPoints, nCount);
+}
 
 int CDC::DrawText(LPCWSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     return ::DrawTextW(m_hDC, lpszString, nCount, lpRect, nFormat);
@@ -128,7 +130,9 @@ int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2) {
     return ForBoth([&](HDC dc) { return ::ExcludeClipRect(dc, x1, y1, x2, y2); });
 }
 
-int CDC::ExcludeClipRect(LPCRECT r) { return ExcludeClipRect(r->left, r->top, r->right, r->bottom); }
+int CDC::ExcludeClipRect(LPCRECT r) {
+    return ExcludeClipRect(r->left, r->top, r->right, r->bottom);
+}
 
 int CDC::GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
 

@@ -16,7 +16,8 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCWSTR lpszFaceName, CDC* pDC) {
     HDC screen = pDC == nullptr ? ::GetDC(nullptr) : nullptr;
-    HDC dc = pDC != nullptr ? (pDC->m_hAttribDC != nullptr ? pDC->m_hAttribDC : pDC->m_hDC) : screen;
+    HDC dc =
+        pDC != nullptr ? (pDC->m_hAttribDC != nullptr ? pDC->m_hAttribDC : pDC->m_hDC) : screen;
     POINT height{0, ::GetDeviceCaps(dc, LOGPIXELSY) * nPointSize / 720};
     POINT origin{0, 0};
     ::DPtoLP(dc, &height, 1);

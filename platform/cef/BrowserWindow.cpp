@@ -16,7 +16,8 @@ LRESULT BrowserWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (HWND page = GetWindow(window, GW_CHILD)) {
                 MoveWindow(page, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             }
-            if (auto* owner = OwnerOf(window)) owner->OnWindowResized(LOWORD(lParam), HIWORD(lParam));
+            if (auto* owner = OwnerOf(window))
+                owner->OnWindowResized(LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_CLOSE:
             if (auto* owner = OwnerOf(window); owner && !owner->OnWindowClose()) return 0;
@@ -62,14 +63,13 @@ void PaintPicture(HDC dc, HBITMAP picture) {
 
 void PaintAddressAndTitle(HDC dc, const RECT& client, const PageContent& content) {
     SetBkMode(dc, TRANSPARENT);
-    HFONT small = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                              u"Segoe UI");
-    HFONT large = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                              u"Segoe UI");
+    HFONT small =
+        CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Segoe UI");
+    HFONT large =
+        CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Segoe UI");
     HGDIOBJ previous = SelectObject(dc, large);
     RECT title{12, 12, client.right - 12, 34};
-    DrawTextW(dc, content.title.c_str(), -1, &title,
-              DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    DrawTextW(dc, content.title.c_str(), -1, &title, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, small);
     SetTextColor(dc, RGB(96, 96, 96));
     RECT address{12, 38, client.right - 12, 56};

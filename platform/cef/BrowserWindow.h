@@ -17,8 +17,8 @@
 #include <string>
 
 #include "cef/CefWindowInfo.h"
-#include "win32/gdi32/GdiObjects.h"
 #include "win32/WinTypes.h"
+#include "win32/gdi32/GdiObjects.h"
 
 namespace lumeno::cef {
 

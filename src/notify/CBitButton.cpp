@@ -79,7 +79,9 @@ void CBitButton::OnMouseLeave() {
 
 BOOL CBitButton::OnSetCursor(CWnd*, UINT, UINT) { return TRUE; }
 
-void CBitButton::OnLButtonUp(UINT nFlags, POINT point) { CBitmapButton::OnLButtonUp(nFlags, point); }
+void CBitButton::OnLButtonUp(UINT nFlags, POINT point) {
+    CBitmapButton::OnLButtonUp(nFlags, point);
+}
 
 void CBitButton::OnLButtonDown(UINT nFlags, POINT point) {
     CBitmapButton::OnLButtonDown(nFlags, point);

@@ -9,7 +9,8 @@ CMemoryDC::CMemoryDC(CDC* pDC, const RECT* pRect) : m_pDC(pDC), m_bMemDC(!pDC->I
     if (m_bMemDC) {
         CreateCompatibleDC(pDC);
         pDC->LPtoDP(&m_rect);
-        m_bitmap.CreateCompatibleBitmap(pDC, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
+        m_bitmap.CreateCompatibleBitmap(pDC, m_rect.right - m_rect.left,
+                                        m_rect.bottom - m_rect.top);
         m_oldBitmap = SelectObject(&m_bitmap);
         SetMapMode(pDC->GetMapMode());
         SetWindowExt(pDC->GetWindowExt());

@@ -7,11 +7,11 @@
 #include "notify/CBitButton.h"
 #include "notify/CMemoryDC.h"
 #include "win32/base/Clock.h"
-#include "win32/win32u/DesktopControl.h"
-#include "win32/user32/ResourceTable.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/gdi32/PixelTarget.h"
+#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 
@@ -49,10 +49,9 @@ protected:
             }
         }
         lumeno::win32::ResourceTable::Instance().AddBitmap(700, strip);
-        ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0, nullptr,
-                                                          reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)),
-                                   u"Vamoro", WS_POPUP | WS_VISIBLE, 100, 100, 220, 160, nullptr,
-                                   nullptr));
+        ASSERT_TRUE(popup.CreateEx(
+            0, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)),
+            u"Vamoro", WS_POPUP | WS_VISIBLE, 100, 100, 220, 160, nullptr, nullptr));
     }
     void TearDown() override {
         popup.DestroyWindow();

@@ -3,12 +3,12 @@
 
 #include <set>
 
-#include "win32/win32u/DesktopControl.h"
-#include "win32/win32u/MenuTable.h"
-#include "win32/win32u/UserLock.h"
 #include "win32/Windows.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/MenuTable.h"
+#include "win32/win32u/UserLock.h"
 
 namespace {
 
@@ -21,13 +21,14 @@ TEST(Resources, MenuTrayHoldsTheFourItemsWithTheirSeparators) {
         UINT id;
         std::u16string text;
     };
-    const Item expected[] = {{32776, u"숨기기"}, {32781, u"새로고침"}, {0, u""},
-                             {32773, u"종료"},   {0, u""}};
+    const Item expected[] = {
+        {32776, u"숨기기"}, {32781, u"새로고침"}, {0, u""}, {32773, u"종료"}, {0, u""}};
     ASSERT_EQ(GetMenuItemCount(tray), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(GetMenuItemID(tray, i), expected[i].id) << i;
         lumeno::win32::UserLock lock;
-        const auto* item = lumeno::win32::MenuTable::Instance().Item(tray, static_cast<UINT>(i), true);
+        const auto* item =
+            lumeno::win32::MenuTable::Instance().Item(tray, static_cast<UINT>(i), true);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->text, expected[i].text) << i;
         EXPECT_EQ((item->flags & MF_SEPARATOR) != 0, expected[i].id == 0) << i;

@@ -13,7 +13,7 @@ namespace lumeno::cef::chromium {
 class ChromiumBrowser;
 
 struct PopupFeatures {
-    std::string url;                  // as the opener asked for it
+    std::string url;  // as the opener asked for it
     std::string windowName;
     std::vector<std::string> features;  // "width=300", "height=200", …
 };

@@ -40,10 +40,12 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     for (const RECT& part : Intersect(target->area, IntersectRects(area, inSource))) {
         for (LONG row = part.top; row < part.bottom; ++row) {
             const std::uint32_t* in =
-                &pixels.pixels[static_cast<std::size_t>(row + shiftY) * pixels.width + part.left + shiftX];
-            std::uint32_t* out = &target->bitmap->pixels[static_cast<std::size_t>(row + target->offset.y) *
-                                                              target->bitmap->width +
-                                                          part.left + target->offset.x];
+                &pixels.pixels[static_cast<std::size_t>(row + shiftY) * pixels.width + part.left +
+                               shiftX];
+            std::uint32_t* out =
+                &target->bitmap->pixels[static_cast<std::size_t>(row + target->offset.y) *
+                                            target->bitmap->width +
+                                        part.left + target->offset.x];
             std::copy(in, in + (part.right - part.left), out);
         }
     }

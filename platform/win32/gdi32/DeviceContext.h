@@ -9,8 +9,8 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/user32/WinUserTypes.h"
 #include "win32/gdi32/RectList.h"
+#include "win32/user32/WinUserTypes.h"
 
 namespace lumeno::win32 {
 

@@ -66,8 +66,7 @@ std::vector<HDC>& AllMemoryContexts() {
 HBITMAP CreateSurface(int width, int height, COLORREF fill) {
     GdiLock lock;
     Bitmap surface{std::max(width, 0), std::max(height, 0), {}};
-    surface.pixels.assign(static_cast<std::size_t>(surface.width) * surface.height,
-                          PixelOf(fill));
+    surface.pixels.assign(static_cast<std::size_t>(surface.width) * surface.height, PixelOf(fill));
     return GdiObjects::Instance().AddBitmap(std::move(surface));
 }
 
@@ -151,7 +150,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         return SelectBitmap(hdc, *dc, static_cast<HBITMAP>(object));
     }
     if (const Region* region = objects.FindRegion(static_cast<HRGN>(object))) {
-        return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(SelectClipRegion(*dc, *region)));
+        return reinterpret_cast<HGDIOBJ>(
+            static_cast<std::uintptr_t>(SelectClipRegion(*dc, *region)));
     }
     return nullptr;
 }
@@ -213,8 +213,10 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
         if (buffer == nullptr) return sizeof(BITMAP);
         if (size < static_cast<int>(sizeof(BITMAP))) return 0;
         const bool mono = object == DefaultBitmap();
-        BITMAP info{0, b->width, b->height, mono ? 2 : b->width * 4, 1,
-                    static_cast<WORD>(mono ? 1 : 32), nullptr};
+        BITMAP info{0,         b->width,
+                    b->height, mono ? 2 : b->width * 4,
+                    1,         static_cast<WORD>(mono ? 1 : 32),
+                    nullptr};
         std::memcpy(buffer, &info, sizeof(info));
         return sizeof(BITMAP);
     }

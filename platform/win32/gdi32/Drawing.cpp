@@ -34,9 +34,9 @@ void DrawLine(PixelTarget& target, POINT from, POINT to, const Stroke& stroke) {
             target.Plot(p.x, p.y, stroke.pixel);
         } else {
             const int half = stroke.width / 2;
-            target.Fill({p.x - half, p.y - half, p.x - half + stroke.width,
-                         p.y - half + stroke.width},
-                        stroke.pixel);
+            target.Fill(
+                {p.x - half, p.y - half, p.x - half + stroke.width, p.y - half + stroke.width},
+                stroke.pixel);
         }
         const int twice = 2 * error;
         if (twice >= dy) {
@@ -52,7 +52,8 @@ void DrawLine(PixelTarget& target, POINT from, POINT to, const Stroke& stroke) {
 
 std::optional<Stroke> StrokeOf(const DeviceContext& dc) {
     const Pen* pen = GdiObjects::Instance().FindPen(dc.pen);
-    if (pen == nullptr) pen = GdiObjects::Instance().FindPen(static_cast<HPEN>(StockObject(BLACK_PEN)));
+    if (pen == nullptr)
+        pen = GdiObjects::Instance().FindPen(static_cast<HPEN>(StockObject(BLACK_PEN)));
     if (pen->style == PS_NULL) return std::nullopt;
     return Stroke{PixelOf(pen->color), std::max(1, dc.ToDeviceX(pen->width))};
 }

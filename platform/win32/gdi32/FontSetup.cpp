@@ -44,8 +44,8 @@ PangoFontDescription* DescribeFont(const LOGFONTW& font, int pixelHeight) {
     pango_font_description_set_absolute_size(description,
                                              static_cast<double>(pixelHeight) * PANGO_SCALE);
     const LONG weight = font.lfWeight == FW_DONTCARE ? FW_NORMAL : font.lfWeight;
-    pango_font_description_set_weight(description,
-                                      static_cast<PangoWeight>(std::clamp<LONG>(weight, 100, 1000)));
+    pango_font_description_set_weight(
+        description, static_cast<PangoWeight>(std::clamp<LONG>(weight, 100, 1000)));
     pango_font_description_set_style(description,
                                      font.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return description;

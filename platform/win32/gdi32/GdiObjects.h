@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "win32/WinTypes.h"
-#include "win32/user32/WinUserTypes.h"
 #include "win32/gdi32/DeviceContext.h"
 #include "win32/gdi32/Text.h"
+#include "win32/user32/WinUserTypes.h"
 
 namespace lumeno::win32 {
 

@@ -16,9 +16,9 @@ COLORREF ColorOf(std::uint32_t p) {
 void PixelTarget::Fill(const RECT& device, std::uint32_t pixel) {
     for (const RECT& part : Intersect(area, device)) {
         for (LONG y = part.top; y < part.bottom; ++y) {
-            std::uint32_t* row = &bitmap->pixels[static_cast<std::size_t>(y + offset.y) *
-                                                     bitmap->width +
-                                                 (part.left + offset.x)];
+            std::uint32_t* row =
+                &bitmap->pixels[static_cast<std::size_t>(y + offset.y) * bitmap->width +
+                                (part.left + offset.x)];
             std::fill(row, row + (part.right - part.left), pixel);
         }
     }

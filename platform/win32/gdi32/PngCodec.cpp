@@ -27,7 +27,8 @@ cairo_status_t WriteBytes(void* closure, const unsigned char* data, unsigned int
 
 std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -68,7 +69,8 @@ std::optional<Bitmap> DecodePng(std::string_view bytes) {
         Bitmap picture{width, height, {}};
         picture.pixels.resize(static_cast<std::size_t>(width) * height);
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
             for (int x = 0; x < width; ++x) {
                 picture.pixels[static_cast<std::size_t>(y) * width + x] = row[x] & 0x00FFFFFF;
             }

@@ -81,7 +81,8 @@ HBRUSH SystemColorBrush(int index) {
 
 HBRUSH ResolveBrush(HBRUSH brush) {
     const auto value = reinterpret_cast<std::uintptr_t>(brush);
-    if (value >= 1 && value <= kSystemColorCount) return SystemColorBrush(static_cast<int>(value) - 1);
+    if (value >= 1 && value <= kSystemColorCount)
+        return SystemColorBrush(static_cast<int>(value) - 1);
     return brush;
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "win32/WinTypes.h"
-#include "win32/user32/WinUserTypes.h"
 #include "win32/gdi32/RectList.h"
+#include "win32/user32/WinUserTypes.h"
 
 namespace lumeno::win32 {
 

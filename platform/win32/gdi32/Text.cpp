@@ -17,12 +17,12 @@ DeviceContext* FindDC(HDC hdc) { return GdiObjects::Instance().FindDC(hdc); }
 
 TextStyle StyleOf(const DeviceContext& dc) {
     const Font* font = GdiObjects::Instance().FindFont(dc.font);
-    if (font == nullptr) font = GdiObjects::Instance().FindFont(static_cast<HFONT>(StockObject(SYSTEM_FONT)));
+    if (font == nullptr)
+        font = GdiObjects::Instance().FindFont(static_cast<HFONT>(StockObject(SYSTEM_FONT)));
     TextStyle style;
     style.font = font->logFont;
-    const int deviceHeight = font->logFont.lfHeight < 0
-                                 ? -dc.ToDeviceY(-font->logFont.lfHeight)
-                                 : dc.ToDeviceY(font->logFont.lfHeight);
+    const int deviceHeight = font->logFont.lfHeight < 0 ? -dc.ToDeviceY(-font->logFont.lfHeight)
+                                                        : dc.ToDeviceY(font->logFont.lfHeight);
     style.pixelHeight = CharacterHeight(font->logFont, deviceHeight);
     style.color = PixelOf(dc.textColor);
     if (dc.bkMode == OPAQUE) style.background = PixelOf(dc.bkColor);
@@ -62,10 +62,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
     return GdiObjects::Instance().AddFont(font);
 }
 
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCWSTR faceName) {
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName) {
     LOGFONTW font{height,
                   width,
                   escapement,
@@ -82,7 +81,8 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
                   {}};
     if (faceName != nullptr) {
         const std::u16string_view face(faceName);
-        std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), font.lfFaceName);
+        std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1),
+                    font.lfFaceName);
     }
     return CreateFontIndirectW(&font);
 }

@@ -71,10 +71,9 @@ inline constexpr UINT DT_NOPREFIX = 0x00000800;
 inline constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 
 HFONT CreateFontIndirectW(const LOGFONTW* logFont);
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCWSTR faceName);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
 
 // Each returns the previous value; CLR_INVALID (or 0 for the mode) for a bad context.
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;

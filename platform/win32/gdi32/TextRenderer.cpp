@@ -163,9 +163,9 @@ void Draw(PixelTarget& target, PangoLayout* layout, const TextStyle& style, cons
         bitmap.height, bitmap.width * 4);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, target.offset.x, target.offset.y);
-    const RectList area =
-        (format & DT_NOCLIP) ? target.area : Intersect(target.area, rect);
-    for (const RECT& r : area) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const RectList area = (format & DT_NOCLIP) ? target.area : Intersect(target.area, rect);
+    for (const RECT& r : area)
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(cr);
     if (style.background) FillLineBackgrounds(cr, layout, at, *style.background);
     const std::uint32_t p = style.color;
@@ -199,8 +199,8 @@ int CharacterHeight(const LOGFONTW& font, int deviceHeight) {
     return std::max(1, deviceHeight * 4 / 5);
 }
 
-int RenderText(PixelTarget* target, std::u16string_view text, const TextStyle& style,
-               RECT& rect, UINT format) {
+int RenderText(PixelTarget* target, std::u16string_view text, const TextStyle& style, RECT& rect,
+               UINT format) {
     const PreparedText prepared = Prepare(text, format);
     LayoutPtr layout = MakeLayout(prepared, style, rect, format);
     PangoRectangle extent;

@@ -22,8 +22,8 @@ struct TextStyle {
 // Lays out `text` in `rect` (device units) and draws it into `target` (null: measure
 // only). With DT_CALCRECT nothing is drawn and `rect` gets the text's extent. Returns the
 // text's height in device units (DT_VCENTER/DT_BOTTOM: the offset of its bottom).
-int RenderText(PixelTarget* target, std::u16string_view text, const TextStyle& style,
-               RECT& rect, UINT format);
+int RenderText(PixelTarget* target, std::u16string_view text, const TextStyle& style, RECT& rect,
+               UINT format);
 
 // The pixel height of a logical font's characters, from its LOGFONT height in device
 // units (negative: character height, positive: cell height, 0: the default).

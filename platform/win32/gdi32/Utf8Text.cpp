@@ -34,8 +34,8 @@ Utf8Text ToUtf8Text(std::u16string_view text) {
         const char16_t c = text[i];
         if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
             out.startOf.push_back(static_cast<int>(out.bytes.size()));
-            Append(out.bytes, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                  (text[i + 1] - 0xDC00));
+            Append(out.bytes,
+                   0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else {
             Append(out.bytes, IsHigh(c) || IsLow(c) ? char32_t{0xFFFD} : char32_t{c});

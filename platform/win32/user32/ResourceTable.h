@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "win32/gdi32/GdiObjects.h"
 #include "win32/WinTypes.h"
+#include "win32/gdi32/GdiObjects.h"
 
 namespace lumeno::win32 {
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win32/user32/WindowMessages.h"
+#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/Activation.h"
 #include "win32/win32u/Cursors.h"
 #include "win32/win32u/DefaultPainting.h"
@@ -13,9 +15,7 @@
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
 #include "win32/win32u/WindowLifecycle.h"
-#include "win32/user32/WindowMessages.h"
 #include "win32/win32u/WindowPlacement.h"
-#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {

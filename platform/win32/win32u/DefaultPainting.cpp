@@ -1,17 +1,17 @@
 #include "win32/win32u/DefaultPainting.h"
 
-#include "win32/win32u/Desktop.h"
-#include "win32/win32u/NonClient.h"
-#include "win32/win32u/SystemMetrics.h"
-#include "win32/win32u/Window.h"
-#include "win32/win32u/WindowClassRegistry.h"
-#include "win32/user32/WindowStyles.h"
-#include "win32/win32u/WindowSurfaces.h"
 #include "win32/gdi32/Brushes.h"
 #include "win32/gdi32/DeviceContexts.h"
 #include "win32/gdi32/Drawing.h"
 #include "win32/gdi32/SystemColors.h"
 #include "win32/gdi32/Text.h"
+#include "win32/user32/WindowStyles.h"
+#include "win32/win32u/Desktop.h"
+#include "win32/win32u/NonClient.h"
+#include "win32/win32u/SystemMetrics.h"
+#include "win32/win32u/Window.h"
+#include "win32/win32u/WindowClassRegistry.h"
+#include "win32/win32u/WindowSurfaces.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -24,8 +24,8 @@ RECT ClientInWindow(const Window* w) {
 
 void DrawCaption(const Window* w, HDC dc, const RECT& band) {
     FillRect(dc, &band, GetSysColorBrush(COLOR_WINDOW));
-    HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                             u"Segoe UI");
+    HFONT font =
+        CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Segoe UI");
     HGDIOBJ previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));

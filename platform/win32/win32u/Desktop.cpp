@@ -1,13 +1,12 @@
 #include "win32/win32u/Desktop.h"
 
 #include "win32/gdi32/SurfaceContexts.h"
-
 #include "win32/user32/ButtonControl.h"
+#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/DefaultProcedure.h"
 #include "win32/win32u/SystemMetrics.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
-#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
 

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "win32/user32/MessageBox.h"
-#include "win32/win32u/Menus.h"
 #include "win32/gdi32/Bitmaps.h"
 #include "win32/gdi32/Brushes.h"
 #include "win32/gdi32/DeviceContexts.h"
@@ -15,6 +13,8 @@
 #include "win32/gdi32/PixelTarget.h"
 #include "win32/gdi32/SystemColors.h"
 #include "win32/gdi32/Text.h"
+#include "win32/user32/MessageBox.h"
+#include "win32/win32u/Menus.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -68,8 +68,8 @@ public:
 
     SIZE Measure(std::u16string_view text, int height, int width, UINT flags) {
         RECT r{0, 0, width, 0};
-        HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                                 0, u"Segoe UI");
+        HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                 u"Segoe UI");
         HGDIOBJ previous = SelectObject(dc_, font);
         DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &r, flags | DT_CALCRECT);
         SelectObject(dc_, previous);
@@ -96,13 +96,14 @@ void ComposeWindow(Bitmap& screen, const SceneWindow& w) {
     RectList area{RECT{0, 0, picture.width, picture.height}};
     if (w.hasRegion) area = Intersect(area, Normalize(w.region));
     area = Intersect(area, RECT{-w.rect.left, -w.rect.top, screen.width - w.rect.left,
-                                 screen.height - w.rect.top});
+                                screen.height - w.rect.top});
     const std::uint32_t key = PixelOf(w.colorKey);
     for (const RECT& part : area) {
         for (LONG y = part.top; y < part.bottom; ++y) {
             const std::uint32_t* in = &picture.pixels[static_cast<std::size_t>(y) * picture.width];
             std::uint32_t* out =
-                &screen.pixels[static_cast<std::size_t>(y + w.rect.top) * screen.width + w.rect.left];
+                &screen
+                     .pixels[static_cast<std::size_t>(y + w.rect.top) * screen.width + w.rect.left];
             for (LONG x = part.left; x < part.right; ++x) {
                 if (w.colorKeyed && in[x] == key) continue;
                 out[x] = w.alpha == 255 ? in[x] : Blend(in[x], out[x], w.alpha);
@@ -192,7 +193,8 @@ void DrawMenu(Painter& p, const DesktopScene& scene, const PopupMenuRecord& menu
             continue;
         }
         height += kItem;
-        width = std::max<int>(width, kGutter + kRight + p.Measure(item.text, 12, 0, DT_SINGLELINE).cx);
+        width =
+            std::max<int>(width, kGutter + kRight + p.Measure(item.text, 12, 0, DT_SINGLELINE).cx);
     }
     POINT at = menu.at;
     if (at.x + width > scene.width) at.x = std::max(0, static_cast<int>(at.x) - width);
@@ -271,7 +273,8 @@ void DrawMessageBox(Painter& p, const DesktopScene& scene, const MessageBoxRecor
     p.Text(u"✕", {frame.right - 46, top, frame.right, top + kCaption}, RGB(0, 0, 0), 12,
            DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     const int bodyTop = top + kCaption;
-    if (icon) DrawBoxIcon(p, box.type, {left + kMargin, bodyTop + 26, left + kMargin + 32, bodyTop + 58});
+    if (icon)
+        DrawBoxIcon(p, box.type, {left + kMargin, bodyTop + 26, left + kMargin + 32, bodyTop + 58});
     const int textTop = bodyTop + 26 + (icon && text.cy < 32 ? (32 - text.cy) / 2 : 0);
     p.Text(box.text, {left + textLeft, textTop, frame.right - kMargin, textTop + text.cy},
            RGB(0, 0, 0), 12, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);

@@ -2,22 +2,22 @@
 
 #include <fstream>
 
-#include "win32/session/DesktopLink.h"
-#include "win32/win32u/DesktopPicture.h"
+#include "win32/base/RunLoop.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/gdi32/PixelTarget.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/gdi32/Text.h"
+#include "win32/session/DesktopLink.h"
+#include "win32/user32/WindowMessages.h"
+#include "win32/user32/WindowStyles.h"
+#include "win32/win32u/DesktopPicture.h"
 #include "win32/win32u/InputRouter.h"
 #include "win32/win32u/LayeredWindows.h"
-#include "win32/base/RunLoop.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowLifecycle.h"
-#include "win32/user32/WindowMessages.h"
-#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
 

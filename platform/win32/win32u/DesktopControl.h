@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "win32/WinTypes.h"
 #include "win32/base/Clock.h"
+#include "win32/gdi32/GdiObjects.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/ModalAnswers.h"
 #include "win32/win32u/Recorder.h"
 #include "win32/win32u/TrayArea.h"
-#include "win32/WinTypes.h"
-#include "win32/gdi32/GdiObjects.h"
 
 namespace lumeno::win32 {
 

@@ -1,17 +1,17 @@
 #include "win32/win32u/DesktopPicture.h"
 
+#include "win32/gdi32/GdiLock.h"
+#include "win32/user32/ResourceTable.h"
+#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/DesktopComposer.h"
 #include "win32/win32u/LayeredWindows.h"
 #include "win32/win32u/ModalAnswers.h"
-#include "win32/user32/ResourceTable.h"
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
-#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/WindowSurfaces.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
-#include "win32/gdi32/GdiLock.h"
 
 namespace lumeno::win32 {
 namespace {

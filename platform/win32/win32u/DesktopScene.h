@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "win32/WinTypes.h"
+#include "win32/gdi32/GdiObjects.h"
+#include "win32/user32/WinUserTypes.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/ModalAnswers.h"
-#include "win32/WinTypes.h"
-#include "win32/user32/WinUserTypes.h"
-#include "win32/gdi32/GdiObjects.h"
 
 namespace lumeno::win32 {
 

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
+#include "win32/base/RunLoop.h"
+#include "win32/gdi32/GdiLock.h"
+#include "win32/gdi32/GdiObjects.h"
+#include "win32/user32/WindowMessages.h"
+#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/ActivationState.h"
 #include "win32/win32u/DefaultProcedure.h"
 #include "win32/win32u/Desktop.h"
-#include "win32/gdi32/GdiLock.h"
-#include "win32/gdi32/GdiObjects.h"
 #include "win32/win32u/MessageSending.h"
-#include "win32/base/RunLoop.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/Window.h"
-#include "win32/user32/WindowMessages.h"
-#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
 

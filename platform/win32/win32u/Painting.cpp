@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win32/gdi32/DeviceContexts.h"
+#include "win32/kernel32/WinError.h"
+#include "win32/user32/UserErrors.h"
+#include "win32/user32/WindowMessages.h"
 #include "win32/win32u/MessageSending.h"
 #include "win32/win32u/PaintState.h"
 #include "win32/win32u/ThreadQueue.h"
-#include "win32/user32/UserErrors.h"
 #include "win32/win32u/UserLock.h"
-#include "win32/kernel32/WinError.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowDC.h"
-#include "win32/user32/WindowMessages.h"
 #include "win32/win32u/WindowSurfaces.h"
 #include "win32/win32u/WindowTable.h"
-#include "win32/gdi32/DeviceContexts.h"
 
 namespace lumeno::win32 {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
-#include "win32/win32u/PaintState.h"
-#include "win32/user32/UserErrors.h"
-#include "win32/win32u/UserLock.h"
 #include "win32/kernel32/WinError.h"
+#include "win32/user32/UserErrors.h"
+#include "win32/win32u/PaintState.h"
+#include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowTable.h"
 
@@ -41,4 +41,3 @@ int SetWindowRgn(HWND hWnd, HRGN region, BOOL redraw) {
     if (redraw && w->IsShown()) InvalidateArea(w, nullptr, true, true, true);
     return 1;
 }
-

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/user32/WinUserTypes.h"
 #include "win32/gdi32/Regions.h"
+#include "win32/user32/WinUserTypes.h"
 
 // Fills `region` with a copy of the window's region; ERROR_REGION when it has none.
 int GetWindowRgn(HWND hWnd, HRGN region);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "win32/base/Clock.h"
 #include "win32/WinTypes.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::win32 {
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/user32/WinUserTypes.h"
 #include "win32/gdi32/SystemColors.h"
+#include "win32/user32/WinUserTypes.h"
 
 inline constexpr UINT CS_VREDRAW = 0x0001;
 inline constexpr UINT CS_HREDRAW = 0x0002;

@@ -1,13 +1,13 @@
 #include "win32/win32u/WindowDC.h"
 
-#include "win32/win32u/UserLock.h"
-#include "win32/win32u/Window.h"
-#include "win32/win32u/WindowSurfaces.h"
-#include "win32/win32u/WindowTable.h"
 #include "win32/gdi32/DeviceContexts.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/gdi32/SurfaceContexts.h"
+#include "win32/win32u/UserLock.h"
+#include "win32/win32u/Window.h"
+#include "win32/win32u/WindowSurfaces.h"
+#include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {
 namespace {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <chrono>
 
-#include "win32/win32u/Desktop.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/user32/WindowStyles.h"
+#include "win32/win32u/Desktop.h"
 #include "win32/win32u/MenuTable.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
 #include "win32/win32u/WindowPlacement.h"
-#include "win32/user32/WindowStyles.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {

@@ -69,8 +69,8 @@ TEST_F(DeviceContextTest, Draw3dRectPutsOneColourTopLeftAndTheOtherBottomRight) 
     EXPECT_EQ(Pixel(5, 5), light);
     EXPECT_EQ(Pixel(13, 5), light);
     EXPECT_EQ(Pixel(5, 10), light);
-    EXPECT_EQ(Pixel(14, 5), dark);   // top-right corner
-    EXPECT_EQ(Pixel(5, 11), dark);   // bottom-left corner
+    EXPECT_EQ(Pixel(14, 5), dark);  // top-right corner
+    EXPECT_EQ(Pixel(5, 11), dark);  // bottom-left corner
     EXPECT_EQ(Pixel(14, 11), dark);
     EXPECT_EQ(Pixel(6, 6), RGB(255, 255, 255));
     EXPECT_EQ(Pixel(15, 11), RGB(255, 255, 255));
@@ -151,8 +151,8 @@ TEST_F(DeviceContextTest, ABitmapButtonDrawsItsBitmapWhenItsParentIsAskedToDrawI
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 0, 0, 100,
                                 100, nullptr, nullptr));
     CBitmapButton button;
-    ASSERT_TRUE(button.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 50, 50},
-                              &parent, 5));
+    ASSERT_TRUE(
+        button.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 50, 50}, &parent, 5));
     ASSERT_TRUE(button.LoadBitmaps(701));
     EXPECT_FALSE(button.LoadBitmaps(702));  // no such bitmap
     ASSERT_TRUE(button.LoadBitmaps(701));

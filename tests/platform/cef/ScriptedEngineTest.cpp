@@ -122,7 +122,8 @@ TEST_F(ScriptedEngineTest, ThePagesViewShowsItsAddressAndTitle) {
         return rows;
     };
     auto inked = [](const std::vector<std::uint32_t>& rows) {
-        return std::count_if(rows.begin(), rows.end(), [](std::uint32_t p) { return p != 0xFFFFFF; });
+        return std::count_if(rows.begin(), rows.end(),
+                             [](std::uint32_t p) { return p != 0xFFFFFF; });
     };
     EXPECT_EQ(inked(picture()), 0);
     desktop.AdvanceBy(30);

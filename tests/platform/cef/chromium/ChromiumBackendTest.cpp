@@ -18,8 +18,8 @@
 #include "cef/Engine.h"
 #include "platform/cef/TestClient.h"
 #include "win32/Windows.h"
-#include "win32/win32u/DesktopControl.h"
 #include "win32/kernel32/WinPath.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::cef::test {
 namespace {

@@ -28,7 +28,7 @@ TEST_F(GdiTest, SelectObjectGivesBackWhatWasSelectedOfTheSameKind) {
     EXPECT_TRUE(DeleteObject(small));
     EXPECT_TRUE(DeleteObject(red));
     EXPECT_TRUE(DeleteObject(pen));
-    EXPECT_FALSE(DeleteObject(red));  // gone
+    EXPECT_FALSE(DeleteObject(red));                         // gone
     EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_BRUSH)));  // stock objects stay
     EXPECT_NE(GetObjectW(GetStockObject(BLACK_BRUSH), 0, nullptr), -1);
 }

@@ -58,8 +58,8 @@ protected:
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
     HFONT Font(int height, const char16_t* face = u"Malgun Gothic") {
-        HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                                 0, face);
+        HFONT font =
+            CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
         fonts.push_back(font);
         return font;
     }

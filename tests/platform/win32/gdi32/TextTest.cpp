@@ -65,8 +65,8 @@ TEST_F(TextTest, WordBreakWrapsIntoMoreLinesAndNoneLandsBelowTheRectangle) {
     EXPECT_LE(wrapped.bottom, box.bottom);  // clipped at the bottom
     // With the end ellipsis the last line that fits is cut: nothing below, and no line
     // drawn only in part (the rows under the last full line stay empty).
-    const RECT popup = Draw(message, box,
-                            DT_WORDBREAK | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_END_ELLIPSIS);
+    const RECT popup =
+        Draw(message, box, DT_WORDBREAK | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_END_ELLIPSIS);
     EXPECT_LE(popup.bottom, box.bottom);
     EXPECT_LT(popup.bottom, wrapped.bottom);
     // Unclipped text runs on below the rectangle: the bottom is the rectangle's doing.

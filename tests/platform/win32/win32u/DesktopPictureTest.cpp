@@ -1,7 +1,7 @@
 #include "WindowTestSupport.h"
+#include "win32/gdi32/PixelTarget.h"
 #include "win32/win32u/DesktopScene.h"
 #include "win32/win32u/TrayArea.h"
-#include "win32/gdi32/PixelTarget.h"
 
 namespace lumeno::win32::testing {
 namespace {
