@@ -15,7 +15,9 @@ public:
     ~CBitButton() override;
 
     // An owner-drawn child button (the caller asks for BS_OWNERDRAW); records the id.
-    BOOL Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CBitmapButton::Create;
+    BOOL Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID) override;
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
     // Set before the picture is loaded.
