@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "win32/base/Clock.h"
+#include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
@@ -496,8 +497,39 @@ DesktopReply DesktopLink::ServeControl(const DesktopRequest& request) {
             if (!IsOpen(control_.MessageBoxes())) return fail("no message box is open");
             control_.AnswerMessageBox(request.answer);
             break;
+        case FrameKind::Snapshot:
+            return Snapshot(request);
         default:
             return fail("not a request");
+    }
+    return reply;
+}
+
+DesktopReply DesktopLink::Snapshot(const DesktopRequest& request) const {
+    DesktopReply reply;
+    reply.id = request.id;
+    std::optional<Bitmap> picture;
+    switch (static_cast<SnapshotKind>(request.how)) {
+        case SnapshotKind::Window:
+            picture = control_.WindowPicture(OwnWindow(request.hwnd) ? HandleFromValue(request.hwnd)
+                                                                     : nullptr);
+            break;
+        case SnapshotKind::Desktop:
+            picture = control_.Picture();
+            break;
+        case SnapshotKind::Backdrop:
+            picture = control_.Backdrop();
+            break;
+    }
+    if (!picture) {
+        reply.status = ReplyStatus::NoWindow;
+        return reply;
+    }
+    reply.payload = EncodePng(*picture);
+    // A reply travels in one frame; a picture too big for it is refused, not cut.
+    if (reply.payload.size() > kMaxCopyData) {
+        reply.status = ReplyStatus::Failed;
+        reply.payload = "the picture is too large to send";
     }
     return reply;
 }

@@ -110,6 +110,8 @@ private:
     void ServePost(const DesktopRequest& request);
     DesktopReply ServeControl(const DesktopRequest& request);
     ProcessView Describe() const;
+    // A picture for the control tool (see SnapshotKind).
+    DesktopReply Snapshot(const DesktopRequest& request) const;
     // The window of this process's slot with this handle value, or null.
     Window* OwnWindow(std::uint32_t value) const;
 

@@ -62,6 +62,7 @@ enum WindowFlags : std::uint8_t {
     kLayered = 16,
     kRegion = 32,
     kUpdatePending = 64,
+    kOnScreen = 128,
 };
 
 void WriteWindow(FrameWriter& w, const WindowInfo& info) {
@@ -79,7 +80,7 @@ void WriteWindow(FrameWriter& w, const WindowInfo& info) {
         (info.visible ? kVisible : 0) | (info.minimized ? kMinimized : 0) |
         (info.maximized ? kMaximized : 0) | (info.topmost ? kTopmost : 0) |
         (info.layered ? kLayered : 0) | (info.hasRegion ? kRegion : 0) |
-        (info.updatePending ? kUpdatePending : 0)));
+        (info.updatePending ? kUpdatePending : 0) | (info.onScreen ? kOnScreen : 0)));
     w.U8(info.alpha);
     w.I64(info.raisedAt);
     w.U32(static_cast<std::uint32_t>(info.region.size()));
@@ -106,6 +107,7 @@ WindowInfo ReadWindow(FrameReader& r) {
     info.layered = flags & kLayered;
     info.hasRegion = flags & kRegion;
     info.updatePending = flags & kUpdatePending;
+    info.onScreen = flags & kOnScreen;
     info.alpha = r.U8();
     info.raisedAt = r.I64();
     for (std::uint32_t n = r.Count(kMinRect); n > 0 && r.ok(); --n)
@@ -194,6 +196,10 @@ std::string EncodeRequest(const DesktopRequest& q) {
         case FrameKind::AnswerBox:
             w.I32(q.answer);
             break;
+        case FrameKind::Snapshot:
+            w.U32(q.hwnd);
+            w.U8(q.how);
+            break;
         case FrameKind::Reply:
             break;
     }
@@ -249,6 +255,11 @@ std::optional<DesktopRequest> DecodeRequest(std::string_view body) {
             break;
         case FrameKind::AnswerBox:
             q.answer = r.I32();
+            break;
+        case FrameKind::Snapshot:
+            q.hwnd = r.U32();
+            q.how = r.U8();
+            if (q.how > static_cast<std::uint8_t>(SnapshotKind::Backdrop)) return std::nullopt;
             break;
         default:
             return std::nullopt;  // a reply or an unknown kind is no request

@@ -13,6 +13,7 @@
 //   TrayClick    owner u32, icon id u32, how u8 (0 left, 1 right, 2 double)
 //   ChooseMenu   item id u32 (0 dismisses)
 //   AnswerBox    answer i32
+//   Snapshot     hwnd u32, what u8 (SnapshotKind); the reply's payload is a PNG picture
 //   Reply        status u8, result i64, payload bytes
 // Texts are a u32 count of UTF-16 units and the units; bytes a u32 count and the bytes.
 // Requests go from the side that connected to the side that serves the socket; each gets
@@ -44,6 +45,7 @@ enum class FrameKind : std::uint8_t {
     TrayClick = 19,
     ChooseMenu = 20,
     AnswerBox = 21,
+    Snapshot = 22,
     Reply = 64,
 };
 
@@ -55,6 +57,11 @@ enum class ReplyStatus : std::uint8_t {
 };
 
 enum class TrayClickKind : std::uint8_t { Left = 0, Right = 1, Double = 2 };
+
+// What a Snapshot shows: a top-level window's own picture (hwnd), the process's whole
+// desktop, or its desktop without its windows, menus and boxes (background, taskbar, tray
+// icons, balloon), over which the tool lays the windows of every process.
+enum class SnapshotKind : std::uint8_t { Window = 0, Desktop = 1, Backdrop = 2 };
 
 // WM_COPYDATA's data travels with the message; this much at most.
 inline constexpr std::size_t kMaxCopyData = std::size_t{1} << 20;
@@ -75,9 +82,10 @@ struct DesktopRequest {
     std::optional<CopyData> copyData;         // SendMessage of WM_COPYDATA
     std::optional<std::u16string> className;  // FindWindow; nullopt matches any
     std::optional<std::u16string> title;
-    POINT from{};             // Click (the point), Drag
-    POINT to{};               // Drag
-    std::uint8_t how = 0;     // Click: 0 left, 1 right; TrayClick: TrayClickKind
+    POINT from{};  // Click (the point), Drag
+    POINT to{};    // Drag
+    std::uint8_t how =
+        0;  // Click: 0 left, 1 right; TrayClick: TrayClickKind; Snapshot: SnapshotKind
     std::uint32_t item = 0;   // TrayClick: icon id; ChooseMenu: item id
     std::int32_t answer = 0;  // AnswerBox
 };

@@ -316,10 +316,15 @@ Bitmap ComposeDesktop(const DesktopScene& scene) {
     {
         GdiLock lock;
         Bitmap& screen = *GdiObjects::Instance().FindBitmap(target);
+        if (scene.backdrop != nullptr) {
+            SceneWindow backdrop;
+            backdrop.picture = scene.backdrop;
+            ComposeWindow(screen, backdrop);
+        }
         for (const SceneWindow& w : scene.windows) ComposeWindow(screen, w);
-        DrawTaskbar(painter, screen, scene);
+        if (scene.backdrop == nullptr) DrawTaskbar(painter, screen, scene);
     }
-    DrawBalloon(painter, scene);
+    if (scene.backdrop == nullptr) DrawBalloon(painter, scene);
     for (const PopupMenuRecord& menu : scene.menus) DrawMenu(painter, scene, menu);
     for (const MessageBoxRecord& box : scene.boxes) DrawMessageBox(painter, scene, box);
     {

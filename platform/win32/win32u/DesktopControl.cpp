@@ -227,6 +227,8 @@ std::vector<PopupMenuRecord> DesktopControl::PopupMenus() const {
 
 Bitmap DesktopControl::Picture() const { return DesktopPictureOfProcess(); }
 
+Bitmap DesktopControl::Backdrop() const { return DesktopBackdropOfProcess(); }
+
 std::optional<Bitmap> DesktopControl::WindowPicture(HWND topLevel) const {
     return lumeno::win32::WindowPicture(topLevel);
 }

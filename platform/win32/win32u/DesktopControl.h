@@ -107,6 +107,8 @@ public:
     // (nullopt for a handle that names none of this process); a pixel of the screen as
     // COLORREF; a picture saved as PNG (false when the file cannot be written).
     Bitmap Picture() const;
+    // The screen without this process's windows, menus and boxes.
+    Bitmap Backdrop() const;
     std::optional<Bitmap> WindowPicture(HWND topLevel) const;
     COLORREF Pixel(int x, int y) const;
     static bool SavePicture(const Bitmap& picture, const std::string& path);

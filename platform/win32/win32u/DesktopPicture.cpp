@@ -74,6 +74,16 @@ Bitmap DesktopPictureOfProcess() {
     return ComposeDesktop(SceneOfProcess());
 }
 
+Bitmap DesktopBackdropOfProcess() {
+    UserLock lock;
+    GdiLock gdi;
+    DesktopScene scene = SceneOfProcess();
+    scene.windows.clear();
+    scene.menus.clear();
+    scene.boxes.clear();
+    return ComposeDesktop(scene);
+}
+
 std::optional<Bitmap> WindowPicture(HWND handle) {
     UserLock lock;
     Window* w = WindowTable::Instance().Find(handle);

@@ -17,6 +17,8 @@ namespace lumeno::win32 {
 inline constexpr TimeMs kBalloonShowMs = 10000;
 
 Bitmap DesktopPictureOfProcess();
+// The same without this process's windows, menus and boxes.
+Bitmap DesktopBackdropOfProcess();
 // Nullopt for a handle that names no top-level window of this process.
 std::optional<Bitmap> WindowPicture(HWND topLevel);
 

@@ -37,6 +37,9 @@ struct SceneBalloon {
 struct DesktopScene {
     int width = 0;
     int height = 0;
+    // When set: the picture under the windows instead of the background, taskbar, tray and
+    // balloon (the control tool's scene of several processes over one process's backdrop).
+    const Bitmap* backdrop = nullptr;
     RECT taskbar{};
     TaskbarEdge edge = TaskbarEdge::Bottom;
     std::vector<const Bitmap*> trayIcons;  // left to right; null: an icon without picture
