@@ -5,6 +5,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "win32/gdi32/FontConfigText.h"
@@ -23,18 +24,47 @@ FcConfig* LayerConfig() {
     return config;
 }
 
+PangoFontMap* fontMap = nullptr;
+PangoContext* context = nullptr;
+
+// At exit: what the fonts hold is given back, so that leak checks see only real leaks.
+void ReleaseFonts() {
+    if (context != nullptr) g_object_unref(context);
+    if (fontMap != nullptr) g_object_unref(fontMap);
+    context = nullptr;
+    fontMap = nullptr;
+    cairo_debug_reset_static_data();
+}
+
 }  // namespace
 
 PangoFontMap* GdiFontMap() {
-    static PangoFontMap* map = [] {
-        PangoFontMap* made = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        if (FcConfig* config = LayerConfig()) {
-            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(made), config);
-            FcConfigDestroy(config);  // the font map keeps its own reference
+    if (fontMap == nullptr) {
+        FcConfig* config = LayerConfig();
+        fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        if (config != nullptr) {
+            // The process's own default too, so that the libraries never load the system's
+            // (and with it the user's) configuration behind the layer's back.
+            FcConfigSetCurrent(config);
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+            FcConfigDestroy(config);  // fontconfig and the font map keep their references
         }
-        return made;
-    }();
-    return map;
+        std::atexit(ReleaseFonts);
+    }
+    return fontMap;
+}
+
+PangoContext* GdiPangoContext() {
+    if (context == nullptr) {
+        context = pango_font_map_create_context(GdiFontMap());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+    }
+    return context;
 }
 
 PangoFontDescription* DescribeFont(const LOGFONTW& font, int pixelHeight) {

@@ -19,7 +19,6 @@ struct Deleter {
 };
 void UnrefObject(void* p) { g_object_unref(p); }
 using LayoutPtr = std::unique_ptr<PangoLayout, Deleter<void, UnrefObject>>;
-using ContextPtr = std::unique_ptr<PangoContext, Deleter<void, UnrefObject>>;
 
 constexpr int kDefaultHeight = 12;
 
@@ -44,22 +43,6 @@ PreparedText Prepare(std::u16string_view in, UINT format) {
         out.text += c;
     }
     return out;
-}
-
-ContextPtr MakeContext() {
-    ContextPtr context(pango_font_map_create_context(GdiFontMap()));
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(context.get(), options);
-    cairo_font_options_destroy(options);
-    return context;
-}
-
-PangoContext* SharedContext() {
-    static PangoContext* context = MakeContext().release();
-    return context;
 }
 
 void SetAttributes(PangoLayout* layout, const PreparedText& prepared, const Utf8Text& utf8,
@@ -93,7 +76,7 @@ int ExternalLeading(PangoLayout* layout, const PangoFontDescription* description
 
 LayoutPtr MakeLayout(const PreparedText& prepared, const TextStyle& style, const RECT& rect,
                      UINT format) {
-    LayoutPtr layout(pango_layout_new(SharedContext()));
+    LayoutPtr layout(pango_layout_new(GdiPangoContext()));
     const Utf8Text utf8 = ToUtf8Text(prepared.text);
     pango_layout_set_text(layout.get(), utf8.bytes.data(), static_cast<int>(utf8.bytes.size()));
     PangoFontDescription* description = DescribeFont(style.font, style.pixelHeight);

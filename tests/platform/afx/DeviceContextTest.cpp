@@ -19,11 +19,12 @@ protected:
         AfxTest::SetUp();
         ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
         ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 40, 30));
-        previous = dc.SelectObject(&bitmap);
+        // The handle, not the temporary wrapper, which a test may free (DeleteTempMap).
+        previous = dc.SelectObject(&bitmap)->m_hObject;
         dc.FillSolidRect(0, 0, 40, 30, RGB(255, 255, 255));
     }
     void TearDown() override {
-        dc.SelectObject(previous);
+        ::SelectObject(dc, previous);
         dc.DeleteDC();
         CGdiObject::DeleteTempMap();
         AfxTest::TearDown();
@@ -32,12 +33,12 @@ protected:
 
     CDC dc;
     CBitmap bitmap;
-    CBitmap* previous = nullptr;
+    HGDIOBJ previous = nullptr;
 };
 
 TEST_F(DeviceContextTest, SelectObjectGivesTheObjectSelectedBefore) {
     ASSERT_NE(previous, nullptr);
-    EXPECT_NE(previous->m_hObject, bitmap.m_hObject);  // the default bitmap
+    EXPECT_NE(previous, bitmap.m_hObject);  // the default bitmap
     CPen pen(PS_SOLID, 2, RGB(200, 200, 200));
     CPen* oldPen = dc.SelectObject(&pen);
     EXPECT_EQ(oldPen->m_hObject, GetStockObject(BLACK_PEN));
