@@ -12,7 +12,7 @@
 namespace lumeno::win32 {
 
 // Pictures wider or higher than this are refused when decoding.
-inline constexpr int kMaxPictureSide = 16384;
+inline constexpr int kMaxPictureSide = 8192;
 
 std::string EncodePng(const Bitmap& picture);
 // Nullopt for bytes that are not a PNG picture within the size bound; transparent pixels
