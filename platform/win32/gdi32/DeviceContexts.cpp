@@ -1,6 +1,8 @@
 #include "win32/gdi32/DeviceContexts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "win32/gdi32/Bitmaps.h"
 #include "win32/gdi32/GdiLock.h"
@@ -13,6 +15,12 @@
 using namespace lumeno::win32;
 
 namespace {
+
+// Every memory context that exists (CreateCompatibleDC), oldest first.
+std::vector<HDC>& AllMemoryContexts() {
+    static auto* contexts = new std::vector<HDC>;
+    return *contexts;
+}
 
 int screenWidth = 1920;
 int screenHeight = 1080;
@@ -57,11 +65,6 @@ int SelectClipRegion(DeviceContext& dc, const Region& region) {
 }  // namespace
 
 namespace lumeno::win32 {
-
-std::vector<HDC>& AllMemoryContexts() {
-    static auto* contexts = new std::vector<HDC>;
-    return *contexts;
-}
 
 HBITMAP CreateSurface(int width, int height, COLORREF fill) {
     GdiLock lock;

@@ -27,13 +27,12 @@ FcConfig* LayerConfig() {
 PangoFontMap* fontMap = nullptr;
 PangoContext* context = nullptr;
 
-// At exit: what the fonts hold is given back, so that leak checks see only real leaks.
+// At exit the fonts are given back, so that leak checks see only real leaks.
 void ReleaseFonts() {
     if (context != nullptr) g_object_unref(context);
     if (fontMap != nullptr) g_object_unref(fontMap);
     context = nullptr;
     fontMap = nullptr;
-    cairo_debug_reset_static_data();
 }
 
 }  // namespace

@@ -12,8 +12,7 @@ namespace lumeno::win32 {
 
 PangoFontMap* GdiFontMap();
 // The one pango context text is laid out in (grey antialiasing, slight hinting, hinted
-// metrics, so every process draws the same pixels). Context, font map and the libraries'
-// caches are released when the process exits.
+// metrics, so every process draws the same pixels).
 PangoContext* GdiPangoContext();
 // The pango description of a logical font at `pixelHeight` device pixels of character
 // height (LOGFONT heights already converted by the caller).

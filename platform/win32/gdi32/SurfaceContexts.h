@@ -9,8 +9,6 @@
 // Thread: any (takes the GdiLock).
 #pragma once
 
-#include <vector>
-
 #include "win32/WinTypes.h"
 #include "win32/gdi32/RectList.h"
 #include "win32/user32/WinUserTypes.h"
@@ -24,8 +22,6 @@ void ResizeSurface(HBITMAP surface, int width, int height, COLORREF fill);
 HDC CreateSurfaceDC(HBITMAP surface, POINT offset, RectList visible, HWND window);
 // The window whose context it is (GetDC, BeginPaint); null for other contexts.
 HWND WindowOfDC(HDC hdc);
-// Every memory context that exists (CreateCompatibleDC), oldest first.
-std::vector<HDC>& AllMemoryContexts();
 // The screen's size, which GetDeviceCaps reports.
 void SetScreenSize(int width, int height);
 

@@ -23,7 +23,7 @@ TextStyle StyleOf(const DeviceContext& dc) {
     style.font = font->logFont;
     const int deviceHeight = font->logFont.lfHeight < 0 ? -dc.ToDeviceY(-font->logFont.lfHeight)
                                                         : dc.ToDeviceY(font->logFont.lfHeight);
-    style.pixelHeight = CharacterHeight(font->logFont, deviceHeight);
+    style.pixelHeight = CharacterHeight(deviceHeight);
     style.color = PixelOf(dc.textColor);
     if (dc.bkMode == OPAQUE) style.background = PixelOf(dc.bkColor);
     return style;

@@ -173,12 +173,11 @@ void Draw(PixelTarget& target, PangoLayout* layout, const TextStyle& style, cons
 
 }  // namespace
 
-int CharacterHeight(const LOGFONTW& font, int deviceHeight) {
+int CharacterHeight(int deviceHeight) {
     if (deviceHeight < 0) return -deviceHeight;
     if (deviceHeight == 0) return kDefaultHeight;
     // A cell height holds the character height and the internal leading; the faces used
     // here give about four fifths of the cell to the characters.
-    (void)font;
     return std::max(1, deviceHeight * 4 / 5);
 }
 

@@ -27,6 +27,6 @@ int RenderText(PixelTarget* target, std::u16string_view text, const TextStyle& s
 
 // The pixel height of a logical font's characters, from its LOGFONT height in device
 // units (negative: character height, positive: cell height, 0: the default).
-int CharacterHeight(const LOGFONTW& font, int deviceHeight);
+int CharacterHeight(int deviceHeight);
 
 }  // namespace lumeno::win32

@@ -13,5 +13,7 @@
 namespace lumeno::win32 {
 
 Bitmap ComposeDesktop(const DesktopScene& scene);
+// The clock's text for now, as the taskbar shows it ("오후 3:07\n2026-12-21").
+std::u16string ClockText();
 
 }  // namespace lumeno::win32

@@ -53,7 +53,4 @@ struct DesktopScene {
 // The desktop's background colour.
 inline constexpr COLORREF kDesktopBackground = 0x00B16300;  // RGB(0, 99, 177)
 
-// The clock's text for now, as the taskbar shows it ("오후 3:07\n2026-12-21").
-std::u16string ClockText();
-
 }  // namespace lumeno::win32
