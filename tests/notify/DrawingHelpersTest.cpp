@@ -174,11 +174,14 @@ TEST_F(DrawingHelpersTest, AMemoryDCWithARectangleFillsAndCopiesThatRectangle) {
     desktop.RunUntilIdle();
     EXPECT_EQ(desktop.Pixel(101, 101), RGB(250, 225, 237));
     EXPECT_EQ(desktop.Pixel(101, 131), RGB(255, 255, 255));  // below the header: untouched
+    const Bitmap screen = desktop.Picture();
     bool ink = false;
     for (int x = 130; x < 200 && !ink; ++x) {
-        for (int y = 103; y < 129 && !ink; ++y) ink = desktop.Pixel(x, y) != RGB(250, 225, 237);
+        for (int y = 103; y < 129 && !ink; ++y) {
+            ink = screen.At(x, y) != lumeno::win32::PixelOf(RGB(250, 225, 237));
+        }
     }
-    EXPECT_TRUE(ink);
+    EXPECT_TRUE(ink);  // the title's glyphs
 }
 
 TEST_F(DrawingHelpersTest, OnAPrinterTheMemoryDCDrawsStraightToTheTarget) {
