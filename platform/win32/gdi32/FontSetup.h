@@ -6,7 +6,7 @@
 
 #include <pango/pango.h>
 
-#include "win32/gdi32/Text.h"
+#include "win32/gdi32/TextTypes.h"
 
 namespace lumeno::win32 {
 

@@ -16,7 +16,7 @@
 
 #include "win32/WinTypes.h"
 #include "win32/gdi32/DeviceContext.h"
-#include "win32/gdi32/Text.h"
+#include "win32/gdi32/TextTypes.h"
 #include "win32/user32/WinUserTypes.h"
 
 namespace lumeno::win32 {

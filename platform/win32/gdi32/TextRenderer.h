@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "win32/gdi32/PixelTarget.h"
-#include "win32/gdi32/Text.h"
+#include "win32/gdi32/TextTypes.h"
 
 namespace lumeno::win32 {
 
