@@ -16,6 +16,7 @@
 #include "afx/CGdiObjects.h"
 #include "afx/CMFCVisualManager.h"
 #include "afx/CMFCVisualManagerWindows7.h"
+#include "afx/CPtrList.h"
 #include "afx/CWinApp.h"
 #include "afx/CWnd.h"
 #include "afx/MessageHandlers.h"

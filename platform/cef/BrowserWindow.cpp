@@ -169,4 +169,19 @@ void BrowserWindow::ShowAddressAndTitle(HWND window, const std::u16string& addre
     InvalidateRect(GetWindow(window, GW_CHILD), nullptr, FALSE);
 }
 
+int BrowserWindow::RunPopupMenu(HWND window, POINT clientPoint,
+                                const std::vector<MenuEntry>& items) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return 0;
+    for (const MenuEntry& item : items) {
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.commandId), item.label.c_str());
+    }
+    POINT at = clientPoint;
+    ClientToScreen(window, &at);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                      at.y, 0, window, nullptr);
+    DestroyMenu(menu);
+    return chosen;
+}
+
 }  // namespace lumeno::cef

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cef/CefWindowInfo.h"
 #include "win32/WinTypes.h"
@@ -52,6 +53,17 @@ public:
     static void ShowPicture(HWND window, win32::Bitmap picture);
     static void ShowAddressAndTitle(HWND window, const std::u16string& address,
                                     const std::u16string& title);
+
+    struct MenuEntry {
+        int commandId;
+        std::u16string label;
+    };
+    // A page's context menu as the desktop shows menus: a popup menu over `window` at
+    // `clientPoint`, which waits as TrackPopupMenu does (the thread's messages and the
+    // engine's work go on) until the desktop's user — a person with the control tool, or
+    // a test through the desktop's control — chooses an item or dismisses it. The chosen
+    // command, or 0 when dismissed or when no menu could be shown.
+    static int RunPopupMenu(HWND window, POINT clientPoint, const std::vector<MenuEntry>& items);
 };
 
 }  // namespace lumeno::cef

@@ -77,20 +77,6 @@ void ChromiumCefBrowser::RunScript(const std::string& code) {
 
 CefString ChromiumCefBrowser::MainFrameUrl() const { return CefString(url_); }
 
-bool ChromiumCefBrowser::ChooseContextMenuItem(int commandId) {
-    if (!shownMenu_ || !IsOpen()) return false;
-    const auto& items = *shownMenu_;
-    if (std::none_of(items.begin(), items.end(),
-                     [&](const MenuItem& item) { return item.commandId == commandId; })) {
-        return false;
-    }
-    shownMenu_.reset();
-    CefRefPtr<ChromiumCefBrowser> self(this);
-    CefRefPtr<CefFrame> frame = std::move(menuFrame_);
-    Later([self, commandId, frame] { self->RunMenuCommand(commandId, frame); });
-    return true;
-}
-
 bool ChromiumCefBrowser::IsLoading() {
     return IsOpen() && (navigationPending_ || page_->IsLoading());
 }
@@ -174,7 +160,8 @@ void ChromiumCefBrowser::OnPageFrame(ChromiumBrowser&, const std::vector<std::ui
     if (picture) BrowserWindow::ShowPicture(window_, std::move(*picture));
 }
 
-void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int, int, const std::string& frameUrl) {
+void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int x, int y,
+                                       const std::string& frameUrl) {
     if (!IsOpen()) return;
     CefRefPtr<ChromiumCefBrowser> self(this);
     CefRefPtr<CefMenuModel> model = new CefMenuModel;
@@ -195,6 +182,21 @@ void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int, int, const std::st
     }
     shownMenu_ = std::move(items);
     menuFrame_ = frame;
+    // The menu waits for its choice: from the loop, not inside the pipe's input.
+    Later([self, x, y] { self->ShowContextMenu(POINT{x, y}); });
+}
+
+void ChromiumCefBrowser::ShowContextMenu(POINT at) {
+    if (!IsOpen() || !shownMenu_ || !window_) return;
+    std::vector<BrowserWindow::MenuEntry> entries;
+    for (const MenuItem& item : *shownMenu_) entries.push_back({item.commandId, item.label});
+    const int chosen = BrowserWindow::RunPopupMenu(window_, at, entries);
+    if (!shownMenu_ || !IsOpen()) return;
+    shownMenu_.reset();
+    CefRefPtr<CefFrame> frame = std::move(menuFrame_);
+    if (chosen == 0) return;
+    CefRefPtr<ChromiumCefBrowser> self(this);
+    Later([self, chosen, frame] { self->RunMenuCommand(chosen, frame); });
 }
 
 void ChromiumCefBrowser::OnPopup(ChromiumBrowser&, ChromiumBrowser& popup,
