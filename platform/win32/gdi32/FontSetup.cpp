@@ -27,8 +27,10 @@ FcConfig* LayerConfig() {
 PangoFontMap* fontMap = nullptr;
 PangoContext* context = nullptr;
 
-// At exit the fonts are given back, so that leak checks see only real leaks.
+// At exit the fonts are given back, so that leak checks see only real leaks: the font
+// map's caches first (whoever still holds the map), then the context and the map.
 void ReleaseFonts() {
+    if (fontMap != nullptr) pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(fontMap));
     if (context != nullptr) g_object_unref(context);
     if (fontMap != nullptr) g_object_unref(fontMap);
     context = nullptr;
@@ -39,12 +41,12 @@ void ReleaseFonts() {
 
 PangoFontMap* GdiFontMap() {
     if (fontMap == nullptr) {
+        // The layer's configuration is the process's default before any font is looked
+        // for, so the libraries never load the system's (and with it the user's).
         FcConfig* config = LayerConfig();
+        if (config != nullptr) FcConfigSetCurrent(config);
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         if (config != nullptr) {
-            // The process's own default too, so that the libraries never load the system's
-            // (and with it the user's) configuration behind the layer's back.
-            FcConfigSetCurrent(config);
             pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
             FcConfigDestroy(config);  // fontconfig and the font map keep their references
         }
