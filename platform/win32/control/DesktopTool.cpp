@@ -5,6 +5,7 @@
 #include <optional>
 #include <variant>
 
+#include "win32/base/ElevationPolicy.h"
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
 #include "win32/gdi32/PngCodec.h"
@@ -151,7 +152,8 @@ int DesktopTool::Usage() {
             "       lumeno-desktop menu-choose ID|TEXT\n"
             "       lumeno-desktop msgbox-answer "
             "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n"
-            "       lumeno-desktop snapshot FILE [HWND]\n";
+            "       lumeno-desktop snapshot FILE [HWND]\n"
+            "       lumeno-desktop elevation grant|refuse\n";
     return 2;
 }
 
@@ -175,6 +177,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return Usage();
     const std::string& command = arguments[0];
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "elevation") return Elevation(rest);
     if (command != "list" && command != "click" && command != "drag" && command != "tray-click" &&
         command != "menu-choose" && command != "msgbox-answer" && command != "snapshot") {
         return Usage();
@@ -452,6 +455,13 @@ int DesktopTool::SnapshotOfDesktop(const std::string& file) {
         scene.boxes.insert(scene.boxes.end(), p.boxes.begin(), p.boxes.end());
     }
     return WriteFile(file, EncodePng(ComposeDesktop(scene))) ? 0 : Fail("cannot write " + file);
+}
+
+int DesktopTool::Elevation(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1 || (arguments[0] != "grant" && arguments[0] != "refuse"))
+        return Usage();
+    std::string error;
+    return ElevationPolicy::Set(arguments[0] == "grant", error) ? 0 : Fail(error);
 }
 
 }  // namespace lumeno::win32

@@ -22,6 +22,8 @@
 //                                 merged order over the backdrop (background, taskbar, tray,
 //                                 balloon) of the process that has tray icons (else the
 //                                 first), then every open menu and message box.
+//   elevation grant|refuse        the session's answer to requests for administrator
+//                                 rights ("runas"; ElevationPolicy.h)
 //
 // `list` says so in one line each when there are no windows ("no windows"), tray icons ("no
 // tray icons"), open menus ("no open menus") or open message boxes ("no open message
@@ -63,6 +65,7 @@ private:
     int AnswerBox(const std::vector<std::string>& arguments);
     int Snapshot(const std::vector<std::string>& arguments);
     int SnapshotOfDesktop(const std::string& file);
+    int Elevation(const std::vector<std::string>& arguments);
     int Usage();
     int Fail(const std::string& why);
     bool LoadDesktop();
