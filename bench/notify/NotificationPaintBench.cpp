@@ -4,8 +4,8 @@
 
 #include "afx/Afx.h"
 #include "notify/CMemoryDC.h"
-#include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ public:
 };
 
 void BM_PaintNotificationThroughMemoryDC(benchmark::State& state) {
-    lumeno::win32::Clock::UseVirtual(0);
+    lumeno::win32::ScopedVirtualClock clock;
     lumeno::win32::DesktopControl desktop;
     NotificationLike window;
     window.icon.CreateCompatibleBitmap(nullptr, 29, 29);
@@ -61,7 +61,6 @@ void BM_PaintNotificationThroughMemoryDC(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     window.DestroyWindow();
     desktop.Reset();
-    lumeno::win32::Clock::UseReal();
 }
 BENCHMARK(BM_PaintNotificationThroughMemoryDC)->Unit(benchmark::kMicrosecond);
 

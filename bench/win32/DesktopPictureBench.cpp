@@ -3,12 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "win32/Windows.h"
-#include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
-using lumeno::win32::Clock;
 using lumeno::win32::DesktopControl;
 
 LRESULT PaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -26,7 +25,7 @@ LRESULT PaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 void BM_ComposeDesktop(benchmark::State& state) {
-    Clock::UseVirtual(0);
+    lumeno::win32::ScopedVirtualClock clock;
     DesktopControl desktop;
     desktop.SetScreen(1280, 720);
     WNDCLASSW wc{};
@@ -47,7 +46,6 @@ void BM_ComposeDesktop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     desktop.Reset();
     UnregisterClassW(u"BenchWindow", nullptr);
-    Clock::UseReal();
 }
 BENCHMARK(BM_ComposeDesktop)->Unit(benchmark::kMillisecond);
 

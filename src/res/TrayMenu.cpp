@@ -1,7 +1,6 @@
 // Menu 312, the tray icon's menu: its first popup ("TRAY") holds the fixed items; the
 // controller appends one item per trading-program account when it opens the menu.
 #include "win32/Windows.h"
-#include "win32/user32/ResourceTable.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "controller/CMainFrame.h"
 #include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -24,7 +25,6 @@ using lumeno::win32::DesktopControl;
 class CMainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
         frame = new CMainFrame;
         app.m_pMainWnd = frame;
         ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
@@ -35,7 +35,6 @@ protected:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        lumeno::win32::Clock::UseReal();
     }
 
     LRESULT SendBytes(ULONG_PTR kind, const std::string& bytes) {
@@ -48,6 +47,7 @@ protected:
     CWinApp app;
     CMainFrame* frame = nullptr;
     HWND hwnd = nullptr;
+    lumeno::win32::ScopedVirtualClock clock;
 };
 
 TEST_F(CMainFrameTest, IsASmallTopmostToolWindowOfItsOwnClassWithTheProgramIcon) {

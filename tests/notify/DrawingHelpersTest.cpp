@@ -6,12 +6,12 @@
 #include "afx/Afx.h"
 #include "notify/CBitButton.h"
 #include "notify/CMemoryDC.h"
-#include "win32/base/Clock.h"
 #include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/gdi32/PixelTarget.h"
-#include "win32/user32/ResourceTable.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ResourceTable.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ public:
 class DrawingHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual(0);
         desktop.SetScreen(800, 600);
         // A two-image strip, 29 × 58: kTop above, kBottom below.
         Bitmap strip{29, 58, {}};
@@ -60,13 +59,13 @@ protected:
         CWnd::DeleteTempMap();
         CDC::DeleteTempMap();
         CGdiObject::DeleteTempMap();
-        lumeno::win32::Clock::UseReal();
     }
     void MakeCloseButton(CBitButton& button) {
         ASSERT_TRUE(button.Create(u"닫기", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                                   RECT{220 - 29, 0, 220, 29}, &popup, 101));
     }
 
+    lumeno::win32::ScopedVirtualClock clock{0};
     DesktopControl desktop;
     Popup popup;
 };

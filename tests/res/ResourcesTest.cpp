@@ -8,6 +8,7 @@
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/win32u/DesktopControl.h"
 #include "win32/win32u/MenuTable.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 #include "win32/win32u/UserLock.h"
 
 namespace {
@@ -66,13 +67,12 @@ TEST(Resources, TheAlertSoundIsAShortWave) {
     EXPECT_EQ(std::string(bytes + 8, 4), "WAVE");
     // Well under two seconds of 16-bit mono at 22050 Hz.
     EXPECT_LT(size, 2u * 22050 * 2);
-    lumeno::win32::Clock::UseVirtual(0);
+    lumeno::win32::ScopedVirtualClock clock;
     EXPECT_TRUE(PlaySoundW(MAKEINTRESOURCEW(313), nullptr, SND_RESOURCE | SND_ASYNC));
     lumeno::win32::DesktopControl desktop;
     ASSERT_FALSE(desktop.Sounds().empty());
     EXPECT_TRUE(desktop.Sounds().back().found);
     desktop.Reset();
-    lumeno::win32::Clock::UseReal();
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "win32/win32u/DesktopPicture.h"
 
 #include "win32/gdi32/GdiLock.h"
-#include "win32/user32/ResourceTable.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/DesktopComposer.h"
 #include "win32/win32u/LayeredWindows.h"
 #include "win32/win32u/ModalAnswers.h"
+#include "win32/win32u/ResourceTable.h"
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
@@ -19,6 +19,22 @@ namespace {
 bool OnScreen(const Window* w) {
     if (!w->IsShown() || (w->style & WS_MINIMIZE) || w->queue == nullptr) return false;
     return !(w->exStyle & WS_EX_LAYERED) || w->layeredSet;
+}
+
+// The taskbar lies along its edge, between the screen's edge and the work area.
+RECT TaskbarRect(const Desktop& desktop) {
+    const RECT screen = desktop.ScreenRect(), work = desktop.WorkArea();
+    switch (desktop.Edge()) {
+        case TaskbarEdge::Bottom:
+            return {screen.left, work.bottom, screen.right, screen.bottom};
+        case TaskbarEdge::Top:
+            return {screen.left, screen.top, screen.right, work.top};
+        case TaskbarEdge::Left:
+            return {screen.left, screen.top, work.left, screen.bottom};
+        case TaskbarEdge::Right:
+            return {work.right, screen.top, screen.right, screen.bottom};
+    }
+    return {};
 }
 
 SceneWindow SceneWindowOf(Window* w) {
@@ -42,7 +58,7 @@ DesktopScene SceneOfProcess() {
     Desktop& desktop = Desktop::Instance();
     scene.width = desktop.ScreenWidth();
     scene.height = desktop.ScreenHeight();
-    scene.taskbar = desktop.TaskbarRecord()->rect;
+    scene.taskbar = TaskbarRect(desktop);
     scene.edge = desktop.Edge();
     for (const TrayIcon& icon : TrayArea::Instance().icons) {
         const ResourceEntry* entry = ResourceTable::Instance().IconFor(icon.icon);
