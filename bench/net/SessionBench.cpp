@@ -18,9 +18,9 @@
 #include "net/CVamoroSocket.h"
 #include "net/ServiceRecordReader.h"
 #include "platform/win32/ws2_32/LoopbackPeer.h"
-#include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ public:
 
 void SessionFromPeer(benchmark::State& state) {
     const auto wireSize = static_cast<size_t>(state.range(0));
-    lumeno::win32::Clock::UseVirtual();
+    // Test time keeps the benchmark off the user's desktop.
+    const lumeno::win32::ScopedVirtualClock clock;
     WSADATA data;
     WSAStartup(MAKEWORD(1, 1), &data);
     const auto folder = std::filesystem::temp_directory_path() /
@@ -97,7 +98,6 @@ void SessionFromPeer(benchmark::State& state) {
     }
     WSACleanup();
     std::filesystem::remove_all(folder);
-    lumeno::win32::Clock::UseReal();
 }
 BENCHMARK(SessionFromPeer)->Arg(100)->Arg(16384)->UseRealTime()->MinTime(1.0);
 

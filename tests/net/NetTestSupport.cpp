@@ -1,7 +1,6 @@
 #include "NetTestSupport.h"
 
 #include "platform/win32/ws2_32/RealTimePump.h"
-#include "win32/base/Clock.h"
 
 namespace lumeno::net::testing {
 
@@ -23,7 +22,7 @@ LRESULT PacketSink::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void NetTest::SetUp() {
     KernelFixture::SetUp();
-    win32::Clock::UseVirtual(1000);
+    clock_.emplace(1000);
     WSADATA data;
     ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
     ASSERT_TRUE(sink.CreateEx(0, AfxRegisterWndClass(0), u"sink", WS_POPUP, 0, 0, 10, 10, nullptr,
@@ -37,7 +36,7 @@ void NetTest::TearDown() {
     sink.DestroyWindow();
     desktop.Reset();
     WSACleanup();
-    win32::Clock::UseReal();
+    clock_.reset();
     KernelFixture::TearDown();
 }
 

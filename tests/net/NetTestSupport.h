@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/win32/kernel32/KernelFixture.h"
 #include "platform/win32/ws2_32/LoopbackPeer.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::net::testing {
 
@@ -56,6 +58,8 @@ protected:
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
     void PumpFor(std::chrono::milliseconds period = 100ms);
 
+    // Test time, off the desktop.
+    std::optional<win32::ScopedVirtualClock> clock_;
     win32::DesktopControl desktop;
     TestProgram program;
     PacketSink sink;
