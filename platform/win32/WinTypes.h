@@ -31,8 +31,13 @@ using LPCVOID = const void*;
 using LPDWORD = DWORD*;
 using HRESULT = LONG;
 
+// Host libraries (glib) may have made these macros already, with the same values.
+#ifndef TRUE
 inline constexpr BOOL TRUE = 1;
+#endif
+#ifndef FALSE
 inline constexpr BOOL FALSE = 0;
+#endif
 
 // The classic path length limit, in characters with the terminating NUL.
 inline constexpr DWORD MAX_PATH = 260;
@@ -51,6 +56,7 @@ LUMENO_DECLARE_HANDLE(HRGN);
 LUMENO_DECLARE_HANDLE(HBITMAP);
 LUMENO_DECLARE_HANDLE(HDC);
 LUMENO_DECLARE_HANDLE(HFONT);
+LUMENO_DECLARE_HANDLE(HPEN);
 LUMENO_DECLARE_HANDLE(HKEY);
 LUMENO_DECLARE_HANDLE(HRSRC);
 LUMENO_DECLARE_HANDLE(HGLOBAL);
@@ -81,6 +87,11 @@ using LPCRECT = const RECT*;
 
 inline constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
 inline constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+inline constexpr BYTE LOBYTE(DWORD_PTR v) { return static_cast<BYTE>(v & 0xFF); }
+inline constexpr BYTE HIBYTE(DWORD_PTR v) { return static_cast<BYTE>((v >> 8) & 0xFF); }
+inline constexpr WORD MAKEWORD(BYTE lo, BYTE hi) {
+    return static_cast<WORD>(lo | (static_cast<WORD>(hi) << 8));
+}
 inline constexpr LONG MAKELONG(WORD lo, WORD hi) {
     return static_cast<LONG>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }

@@ -57,9 +57,20 @@
 #include "win32/win32u/Timers.h"
 #include "win32/win32u/WindowAttributes.h"
 #include "win32/win32u/WindowClasses.h"
+#include "win32/win32u/WindowDC.h"
 #include "win32/win32u/WindowLifecycle.h"
 #include "win32/win32u/WindowPlacement.h"
 #include "win32/win32u/WindowRelations.h"
+
+// gdi32: device contexts, bitmaps, brushes, pens, fonts and text, regions, system colours
+#include "win32/gdi32/Bitmaps.h"
+#include "win32/gdi32/Brushes.h"
+#include "win32/gdi32/DeviceContexts.h"
+#include "win32/gdi32/Drawing.h"
+#include "win32/gdi32/Mapping.h"
+#include "win32/gdi32/Regions.h"
+#include "win32/gdi32/SystemColors.h"
+#include "win32/gdi32/Text.h"
 
 // shell32: the notification area, shell execution
 #include "win32/shell32/ShellExecute.h"
@@ -73,3 +84,12 @@
 
 // ole32: drag and drop
 #include "win32/ole32/DragDrop.h"
+
+// ws2_32: Windows Sockets, left out with WIN32_LEAN_AND_MEAN as on Windows (a file that
+// needs the host's socket headers beside this one defines it)
+#ifndef WIN32_LEAN_AND_MEAN
+#include "win32/ws2_32/WinSock2.h"
+#endif
+
+// iphlpapi: the network adapters
+#include "win32/iphlpapi/IpHlpApi.h"

@@ -144,6 +144,7 @@ private:
     DesktopReply Answer(const ChooseMenuRequest& request);
     DesktopReply Answer(const AnswerBoxRequest& request);
     ProcessView Describe() const;
+    DesktopReply Answer(const SnapshotRequest& request);
     void PublishNow();
     // This process's windows as the directory lists them.
     std::vector<DirectoryEntry> OwnDirectory() const;

@@ -1,6 +1,8 @@
 // Peers that stop, flood or hoard connections, made by the test itself against a real helper
 // process: the helper must stay bounded and responsive, and its callers must never wait for
 // good.
+// The host's socket headers stand beside the Windows declarations here.
+#define WIN32_LEAN_AND_MEAN
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
