@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "win32/DesktopProtocol.h"
+#include "win32/session/DesktopProtocol.h"
 
 using namespace lumeno::win32;
 

@@ -16,10 +16,10 @@
 #include "cef/Cef.h"
 #include "cef/Engine.h"
 #include "cef/chromium/adapter/ChromiumBackend.h"
-#include "win32/Clock.h"
-#include "win32/RunLoop.h"
-#include "win32/WinPath.h"
 #include "win32/Windows.h"
+#include "win32/base/Clock.h"
+#include "win32/base/RunLoop.h"
+#include "win32/kernel32/WinPath.h"
 
 namespace {
 

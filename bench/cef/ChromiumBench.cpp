@@ -10,8 +10,8 @@
 #include <string>
 
 #include "cef/chromium/ChromiumEngine.h"
-#include "win32/Clock.h"
-#include "win32/RunLoop.h"
+#include "win32/base/Clock.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium {
 namespace {

@@ -1,17 +1,16 @@
 // The window manager's message loop: how fast posted messages are dispatched, what a
 // thousand timers cost, and that an idle loop sleeps instead of spinning.
 #include <benchmark/benchmark.h>
-#include <time.h>
-
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
-#include "win32/DesktopControl.h"
 #include "win32/Windows.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 

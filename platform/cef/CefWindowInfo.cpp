@@ -1,6 +1,6 @@
 #include "cef/CefWindowInfo.h"
 
-#include "win32/WindowStyles.h"
+#include "win32/user32/WindowStyles.h"
 
 void CefWindowInfo::SetAsChild(CefWindowHandle parent, RECT rect) {
     style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VISIBLE;

@@ -8,7 +8,7 @@
 
 #include "cef/chromium/adapter/ChromiumBackend.h"
 #include "cef/scripted/ScriptedEngine.h"
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef {
 namespace {

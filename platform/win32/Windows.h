@@ -1,50 +1,68 @@
-// The stand-in for <windows.h>: every Win32 declaration the system uses.
+// The stand-in for <windows.h>: every Win32 declaration the system uses, gathered from the
+// rooms of the libraries they belong to.
 #pragma once
 
 #include "win32/WinTypes.h"
-#include "win32/WinError.h"
 
-#include "win32/Activation.h"
-#include "win32/Buttons.h"
-#include "win32/CommandLine.h"
-#include "win32/CommonControls.h"
-#include "win32/CreateStructNames.h"
-#include "win32/Cursors.h"
-#include "win32/DefaultProcedure.h"
-#include "win32/DragDrop.h"
-#include "win32/Files.h"
-#include "win32/KernelHandles.h"
-#include "win32/LayeredWindows.h"
-#include "win32/Menus.h"
-#include "win32/MessageBox.h"
-#include "win32/ModuleFileName.h"
-#include "win32/Modules.h"
-#include "win32/MouseInput.h"
-#include "win32/Mutexes.h"
-#include "win32/Painting.h"
-#include "win32/PrivateProfile.h"
-#include "win32/ProcessSnapshot.h"
-#include "win32/Processes.h"
-#include "win32/Rects.h"
-#include "win32/Regions.h"
-#include "win32/Registry.h"
-#include "win32/Resources.h"
-#include "win32/RestartManager.h"
-#include "win32/ShellExecute.h"
-#include "win32/ShellNotify.h"
-#include "win32/Sound.h"
-#include "win32/SplitPath.h"
-#include "win32/SystemMetrics.h"
-#include "win32/TextConversion.h"
-#include "win32/Threads.h"
-#include "win32/Timers.h"
-#include "win32/UserErrors.h"
-#include "win32/WideStrings.h"
-#include "win32/WinUserTypes.h"
-#include "win32/WindowAttributes.h"
-#include "win32/WindowClasses.h"
-#include "win32/WindowLifecycle.h"
-#include "win32/WindowMessages.h"
-#include "win32/WindowPlacement.h"
-#include "win32/WindowRelations.h"
-#include "win32/WindowStyles.h"
+// kernel32: errors, files, handles, mutexes, processes, modules, text, profiles
+#include "win32/kernel32/CommandLine.h"
+#include "win32/kernel32/Files.h"
+#include "win32/kernel32/KernelHandles.h"
+#include "win32/kernel32/ModuleFileName.h"
+#include "win32/kernel32/Modules.h"
+#include "win32/kernel32/Mutexes.h"
+#include "win32/kernel32/PrivateProfile.h"
+#include "win32/kernel32/ProcessSnapshot.h"
+#include "win32/kernel32/Processes.h"
+#include "win32/kernel32/RestartManager.h"
+#include "win32/kernel32/TextConversion.h"
+#include "win32/kernel32/Threads.h"
+#include "win32/kernel32/WinError.h"
+
+// advapi32: the registry
+#include "win32/advapi32/Registry.h"
+
+// ucrt: the C runtime
+#include "win32/ucrt/SplitPath.h"
+#include "win32/ucrt/WideStrings.h"
+
+// user32: the public window-system declarations, controls, message boxes, resources
+#include "win32/user32/Buttons.h"
+#include "win32/user32/CreateStructNames.h"
+#include "win32/user32/MessageBox.h"
+#include "win32/user32/Resources.h"
+#include "win32/user32/UserErrors.h"
+#include "win32/user32/WinUserTypes.h"
+#include "win32/user32/WindowMessages.h"
+#include "win32/user32/WindowStyles.h"
+
+// win32u: the window manager
+#include "win32/win32u/Activation.h"
+#include "win32/win32u/Cursors.h"
+#include "win32/win32u/DefaultProcedure.h"
+#include "win32/win32u/LayeredWindows.h"
+#include "win32/win32u/Menus.h"
+#include "win32/win32u/MouseInput.h"
+#include "win32/win32u/Painting.h"
+#include "win32/win32u/Rects.h"
+#include "win32/win32u/Regions.h"
+#include "win32/win32u/SystemMetrics.h"
+#include "win32/win32u/Timers.h"
+#include "win32/win32u/WindowAttributes.h"
+#include "win32/win32u/WindowClasses.h"
+#include "win32/win32u/WindowLifecycle.h"
+#include "win32/win32u/WindowPlacement.h"
+#include "win32/win32u/WindowRelations.h"
+
+// shell32: the notification area, shell execution
+#include "win32/shell32/ShellExecute.h"
+#include "win32/shell32/ShellNotify.h"
+
+// winmm: sounds
+#include "win32/winmm/Sound.h"
+
+// comctl32: common controls
+#include "win32/comctl32/CommonControls.h"
+
+// ole32: drag and drop
+#include "win32/ole32/DragDrop.h"

@@ -14,11 +14,11 @@
 #include "afx/Afx.h"
 #include "app/AppHelpers.h"
 #include "app/UserMessages.h"
-#include "platform/win32/ChildProcess.h"
-#include "platform/win32/KernelFixture.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
-#include "win32/WinPath.h"
+#include "platform/win32/kernel32/ChildProcess.h"
+#include "platform/win32/kernel32/KernelFixture.h"
+#include "win32/base/Clock.h"
+#include "win32/kernel32/WinPath.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 

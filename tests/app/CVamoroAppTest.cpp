@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/CVamoroApp.h"
-#include "platform/win32/KernelFixture.h"
-#include "win32/DesktopControl.h"
+#include "platform/win32/kernel32/KernelFixture.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 

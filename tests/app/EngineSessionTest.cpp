@@ -8,8 +8,8 @@
 #include "app/EngineSession.h"
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 

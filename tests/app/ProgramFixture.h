@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/ChildProcess.h"
-#include "platform/win32/DesktopFixture.h"
+#include "platform/win32/kernel32/ChildProcess.h"
+#include "platform/win32/session/DesktopFixture.h"
 
 namespace lumeno::app::testing {
 

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "app/ZintraConfig.h"
-#include "platform/win32/KernelFixture.h"
+#include "platform/win32/kernel32/KernelFixture.h"
 
 namespace {
 

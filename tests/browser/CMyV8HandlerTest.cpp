@@ -12,9 +12,9 @@
 #include "cef/scripted/ScriptedEngine.h"
 #include "cef/scripted/ScriptedV8Value.h"
 #include "platform/cef/TestClient.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
 #include "win32/Windows.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 

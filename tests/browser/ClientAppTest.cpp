@@ -13,10 +13,10 @@
 #include "browser/ClientApp.h"
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
-#include "platform/win32/ChildProcess.h"
-#include "platform/win32/KernelFixture.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
+#include "platform/win32/kernel32/ChildProcess.h"
+#include "platform/win32/kernel32/KernelFixture.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 

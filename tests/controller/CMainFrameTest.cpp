@@ -7,8 +7,8 @@
 #include "afx/Afx.h"
 #include "app/UserMessages.h"
 #include "controller/CMainFrame.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -7,8 +7,8 @@
 #include "afx/Afx.h"
 #include "app/UserMessages.h"
 #include "cef/Cef.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 #include "windows/CChildView.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {

@@ -1,8 +1,8 @@
 // Window opacity through the window library looked up at run time.
 #include <gtest/gtest.h>
 
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 #include "windows/CLayeredWindowHelperST.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/win32/KernelFixture.h"
+#include "platform/win32/kernel32/KernelFixture.h"
 #include "windows/FileCrc32.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "cef/chromium/ChromiumEngine.h"
 #include "cef/chromium/PageScript.h"
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium {
 namespace {

@@ -24,7 +24,7 @@
 #include "cef/chromium/ChromiumBrowser.h"
 #include "cef/chromium/ChromiumProcess.h"
 #include "cef/chromium/DevToolsConnection.h"
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium {
 

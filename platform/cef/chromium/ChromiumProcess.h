@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::cef::chromium {
 

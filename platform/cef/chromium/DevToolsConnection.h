@@ -12,18 +12,17 @@
 // at the time the expiry handler names.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "cef/chromium/DevToolsTransport.h"
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::cef::chromium {
 

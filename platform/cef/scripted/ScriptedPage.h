@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::cef::scripted {
 

@@ -13,8 +13,8 @@
 #include <map>
 #include <utility>
 
-#include "win32/Clock.h"
-#include "win32/RunLoop.h"
+#include "win32/base/Clock.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::scripted {
 

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "afx/Afx.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
-#include "win32/ResourceTable.h"
+#include "win32/base/Clock.h"
+#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::afx::test {
 

@@ -10,7 +10,7 @@
 #include "TestClient.h"
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::test {
 namespace {

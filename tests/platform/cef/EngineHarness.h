@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cef/Cef.h"
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::cef::test {
 

@@ -6,9 +6,9 @@
 #include "TestClient.h"
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
-#include "win32/DesktopControl.h"
-#include "win32/RunLoop.h"
 #include "win32/Windows.h"
+#include "win32/base/RunLoop.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::cef::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "ScriptedHarness.h"
 
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::test {
 

@@ -7,7 +7,7 @@
 #include "EngineHarness.h"
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
-#include "win32/DesktopControl.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::cef::test {
 

@@ -9,8 +9,8 @@
 #include "cef/chromium/adapter/ChromiumV8Context.h"
 #include "cef/chromium/adapter/ChromiumV8Value.h"
 #include "cef/chromium/adapter/PopupWindowInfo.h"
-#include "win32/RunLoop.h"
 #include "win32/Windows.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium {
 namespace {

@@ -5,8 +5,8 @@
 #include "cef/CefContextMenuParams.h"
 #include "cef/CefMenuModel.h"
 #include "cef/chromium/adapter/ChromiumBackend.h"
-#include "win32/RunLoop.h"
 #include "win32/Windows.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium {
 namespace {

@@ -1,6 +1,6 @@
 #include "cef/chromium/adapter/ChromiumCookieManager.h"
 
-#include "win32/RunLoop.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium {
 

@@ -1,6 +1,6 @@
 #include "cef/chromium/adapter/ChromiumStartSettings.h"
 
-#include "win32/WinPath.h"
+#include "win32/kernel32/WinPath.h"
 
 namespace lumeno::cef::chromium {
 

@@ -17,8 +17,8 @@
 #include "ChromiumHarness.h"
 #include "cef/Engine.h"
 #include "platform/cef/TestClient.h"
-#include "win32/WinPath.h"
 #include "win32/Windows.h"
+#include "win32/kernel32/WinPath.h"
 
 namespace lumeno::cef::test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "cef/Engine.h"
 #include "cef/chromium/ChromiumProcess.h"
-#include "win32/WinPath.h"
 #include "win32/Windows.h"
+#include "win32/kernel32/WinPath.h"
 
 namespace lumeno::cef::test {
 

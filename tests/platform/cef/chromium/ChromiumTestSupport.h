@@ -21,8 +21,8 @@
 #include "cef/chromium/ChromiumBrowser.h"
 #include "cef/chromium/ChromiumBrowserClient.h"
 #include "cef/chromium/ChromiumEngine.h"
-#include "win32/Clock.h"
-#include "win32/RunLoop.h"
+#include "win32/base/Clock.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium::testing {
 

@@ -1,14 +1,13 @@
-#include "cef/chromium/DevToolsConnection.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cef/chromium/DevToolsConnection.h"
 #include "cef/chromium/DevToolsSession.h"
 #include "platform/cef/chromium/FakePeer.h"
-#include "win32/Clock.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::cef::chromium {
 namespace {

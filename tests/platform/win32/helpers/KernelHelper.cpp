@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "win32/Utf8Convert.h"
 #include "win32/Windows.h"
+#include "win32/kernel32/Utf8Convert.h"
 
 namespace {
 

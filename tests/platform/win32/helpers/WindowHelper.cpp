@@ -32,10 +32,10 @@
 #include <sstream>
 #include <string>
 
-#include "win32/DesktopLink.h"
-#include "win32/RunLoop.h"
-#include "win32/Utf8Convert.h"
 #include "win32/Windows.h"
+#include "win32/base/RunLoop.h"
+#include "win32/kernel32/Utf8Convert.h"
+#include "win32/session/DesktopLink.h"
 
 namespace {
 

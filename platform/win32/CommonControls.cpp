@@ -1,5 +1,0 @@
-#include "win32/CommonControls.h"
-
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
-    return picce != nullptr && picce->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
-}

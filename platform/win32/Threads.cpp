@@ -1,5 +1,0 @@
-#include "win32/Threads.h"
-
-#include <unistd.h>
-
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(::gettid()); }

@@ -1,0 +1,317 @@
+#include "win32/control/DesktopTool.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "win32/control/DesktopClient.h"
+#include "win32/control/DesktopView.h"
+#include "win32/kernel32/Utf8Convert.h"
+#include "win32/session/DesktopSockets.h"
+#include "win32/user32/MessageBox.h"
+#include "win32/win32u/WindowTable.h"
+
+namespace lumeno::win32 {
+namespace {
+
+constexpr std::chrono::milliseconds kAnswerTime{5000};
+
+std::string Hex(std::uint32_t value, int width = 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", width, value);
+    return text;
+}
+
+// Text in double quotes, with quotes, backslashes and control characters escaped.
+std::string Quoted(const std::u16string& text) {
+    std::string out = "\"";
+    for (char c : Utf8FromUtf16(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Rect(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+std::optional<long> Number(const std::string& text, int base) {
+    if (text.empty()) return std::nullopt;
+    std::size_t used = 0;
+    try {
+        const long value = std::stol(text, &used, base);
+        if (used == text.size()) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<HWND> Handle(const std::string& text) {
+    const std::string digits =
+        text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? text.substr(2) : text;
+    std::optional<long> value =
+        digits.empty() || digits[0] == '-' ? std::nullopt : Number(digits, 16);
+    if (!value || *value <= 0 || *value > 0xFFFFFFFFL) return std::nullopt;
+    return HandleFromValue(static_cast<std::uint32_t>(*value));
+}
+
+std::optional<int> BoxAnswer(const std::string& name) {
+    // IDABORT, IDRETRY and IDIGNORE are 3, 4 and 5 on Windows; the system asks none of them.
+    static const std::pair<const char*, int> kNames[] = {
+        {"IDOK", IDOK},  {"IDCANCEL", IDCANCEL}, {"IDABORT", 3}, {"IDRETRY", 4},
+        {"IDIGNORE", 5}, {"IDYES", IDYES},       {"IDNO", IDNO}};
+    for (const auto& [text, value] : kNames) {
+        if (name == text) return value;
+    }
+    std::optional<long> number = Number(name, 10);
+    return number && *number > 0 ? std::optional<int>(static_cast<int>(*number)) : std::nullopt;
+}
+
+// A menu item's text as the user reads it: without the '&' that marks its access key.
+std::u16string Shown(const std::u16string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// Sends one control request to a process and says what went wrong, if anything.
+std::optional<std::string> Ask(const std::string& folder, unsigned slot,
+                               const DesktopRequest& request) {
+    std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
+    if (!client) return "the process in desktop slot " + std::to_string(slot) + " is gone";
+    const std::optional<DesktopReply> reply = client->Request(request, kAnswerTime);
+    if (!reply) return "no answer from the process in desktop slot " + std::to_string(slot);
+    if (reply->status != ReplyStatus::Ok)
+        return reply->payload.empty() ? "refused" : reply->payload;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int DesktopTool::Usage() {
+    err_ << "usage: lumeno-desktop list\n"
+            "       lumeno-desktop click X Y [left|right]\n"
+            "       lumeno-desktop click HWND [X Y] [left|right]\n"
+            "       lumeno-desktop drag X1 Y1 X2 Y2\n"
+            "       lumeno-desktop tray-click [left|right|double] [HWND ID]\n"
+            "       lumeno-desktop menu-choose ID|TEXT\n"
+            "       lumeno-desktop msgbox-answer "
+            "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n";
+    return 2;
+}
+
+int DesktopTool::Fail(const std::string& why) {
+    err_ << "lumeno-desktop: " << why << "\n";
+    return 1;
+}
+
+bool DesktopTool::LoadDesktop() {
+    const FolderLookup folder = DesktopSockets::Folder();
+    if (!folder.ok()) {
+        Fail(folder.error);
+        return false;
+    }
+    folder_ = folder.path;
+    return true;
+}
+
+int DesktopTool::Run(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return Usage();
+    const std::string& command = arguments[0];
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command != "list" && command != "click" && command != "drag" && command != "tray-click" &&
+        command != "menu-choose" && command != "msgbox-answer") {
+        return Usage();
+    }
+    if (!LoadDesktop()) return 1;
+    if (command == "list") return rest.empty() ? List() : Usage();
+    if (command == "click") return Click(rest);
+    if (command == "drag") return Drag(rest);
+    if (command == "tray-click") return TrayClick(rest);
+    if (command == "menu-choose") return ChooseMenu(rest);
+    return AnswerBox(rest);
+}
+
+int DesktopTool::List() {
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    for (const PlacedWindow& placed : view.Windows()) {
+        const WindowInfo& w = *placed.window;
+        out_ << Hex(HandleValue(w.handle)) << " pid=" << placed.process->pid << " z=" << placed.z
+             << " parent=" << Hex(HandleValue(w.parent)) << " owner=" << Hex(HandleValue(w.owner))
+             << " class=" << Quoted(w.className) << " text=" << Quoted(w.text)
+             << " rect=" << Rect(w.rect) << " style=" << Hex(w.style, 8)
+             << " exstyle=" << Hex(w.exStyle, 8) << " visible=" << w.visible << " state="
+             << (w.minimized   ? "minimized"
+                 : w.maximized ? "maximized"
+                               : "normal")
+             << " topmost=" << w.topmost << " layered=" << w.layered << " alpha=" << int{w.alpha}
+             << "\n";
+    }
+    for (const ProcessView& process : view.processes()) {
+        for (const TrayIcon& icon : process.tray) {
+            out_ << "tray pid=" << process.pid << " owner=" << Hex(HandleValue(icon.owner))
+                 << " id=" << icon.id << " tip=" << Quoted(icon.tip) << "\n";
+        }
+        for (const PopupMenuRecord& menu : process.menus) {
+            out_ << "menu pid=" << process.pid << " owner=" << Hex(HandleValue(menu.owner))
+                 << " items=";
+            bool first = true;
+            for (const MenuChoiceItem& item : menu.items) {
+                if (item.text.empty()) continue;  // a separator
+                out_ << (first ? "" : ",") << item.id << ":" << Quoted(Shown(item.text));
+                first = false;
+            }
+            out_ << "\n";
+        }
+        for (const MessageBoxRecord& box : process.boxes) {
+            out_ << "msgbox pid=" << process.pid << " owner=" << Hex(HandleValue(box.owner))
+                 << " caption=" << Quoted(box.caption) << " text=" << Quoted(box.text) << "\n";
+        }
+    }
+    return 0;
+}
+
+int DesktopTool::Click(std::vector<std::string> arguments) {
+    DesktopRequest request;
+    request.kind = FrameKind::Click;
+    if (!arguments.empty() && (arguments.back() == "left" || arguments.back() == "right")) {
+        request.how = arguments.back() == "right" ? 1 : 0;
+        arguments.pop_back();
+    }
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    std::optional<PlacedWindow> target;
+    if (arguments.size() == 2) {
+        const std::optional<long> x = Number(arguments[0], 10);
+        const std::optional<long> y = Number(arguments[1], 10);
+        if (!x || !y) return Usage();
+        request.from = POINT{static_cast<LONG>(*x), static_cast<LONG>(*y)};
+        target = view.TopLevelAt(request.from);
+        if (!target) return Fail("no window at " + arguments[0] + "," + arguments[1]);
+    } else if (arguments.size() == 1 || arguments.size() == 3) {
+        const std::optional<HWND> hwnd = Handle(arguments[0]);
+        if (!hwnd) return Usage();
+        target = view.Window(*hwnd);
+        if (!target) return Fail("no window " + arguments[0]);
+        const RECT& r = target->window->rect;
+        request.from = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        if (arguments.size() == 3) {
+            const std::optional<long> x = Number(arguments[1], 10);
+            const std::optional<long> y = Number(arguments[2], 10);
+            if (!x || !y) return Usage();
+            request.from = POINT{r.left + static_cast<LONG>(*x), r.top + static_cast<LONG>(*y)};
+        }
+    } else {
+        return Usage();
+    }
+    const std::optional<std::string> error = Ask(folder_, target->process->slot, request);
+    return error ? Fail(*error) : 0;
+}
+
+int DesktopTool::Drag(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 4) return Usage();
+    long values[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::optional<long> value = Number(arguments[i], 10);
+        if (!value) return Usage();
+        values[i] = *value;
+    }
+    DesktopRequest request;
+    request.kind = FrameKind::Drag;
+    request.from = POINT{static_cast<LONG>(values[0]), static_cast<LONG>(values[1])};
+    request.to = POINT{static_cast<LONG>(values[2]), static_cast<LONG>(values[3])};
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    const std::optional<PlacedWindow> target = view.TopLevelAt(request.from);
+    if (!target) return Fail("no window at " + arguments[0] + "," + arguments[1]);
+    const std::optional<std::string> error = Ask(folder_, target->process->slot, request);
+    return error ? Fail(*error) : 0;
+}
+
+int DesktopTool::TrayClick(const std::vector<std::string>& arguments) {
+    DesktopRequest request;
+    request.kind = FrameKind::TrayClick;
+    std::size_t next = 0;
+    if (next < arguments.size() &&
+        (arguments[next] == "left" || arguments[next] == "right" || arguments[next] == "double")) {
+        request.how =
+            static_cast<std::uint8_t>(arguments[next] == "left"    ? TrayClickKind::Left
+                                      : arguments[next] == "right" ? TrayClickKind::Right
+                                                                   : TrayClickKind::Double);
+        ++next;
+    }
+    std::optional<HWND> owner;
+    std::optional<long> id;
+    if (arguments.size() == next + 2) {
+        owner = Handle(arguments[next]);
+        id = Number(arguments[next + 1], 10);
+        if (!owner || !id || *id < 0) return Usage();
+    } else if (arguments.size() != next) {
+        return Usage();
+    }
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    for (const ProcessView& process : view.processes()) {
+        for (const TrayIcon& icon : process.tray) {
+            if (owner && (icon.owner != *owner || icon.id != static_cast<UINT>(*id))) continue;
+            request.hwnd = HandleValue(icon.owner);
+            request.item = icon.id;
+            const std::optional<std::string> error = Ask(folder_, process.slot, request);
+            return error ? Fail(*error) : 0;
+        }
+    }
+    return Fail(owner ? "no such tray icon" : "no tray icon");
+}
+
+int DesktopTool::ChooseMenu(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return Usage();
+    const std::optional<long> id = Number(arguments[0], 10);
+    const std::u16string text = Utf16FromUtf8(arguments[0]);
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    for (const ProcessView& process : view.processes()) {
+        for (const PopupMenuRecord& menu : process.menus) {
+            for (const MenuChoiceItem& item : menu.items) {
+                if (item.text.empty()) continue;
+                if (id ? item.id != static_cast<UINT_PTR>(*id) : Shown(item.text) != text) continue;
+                DesktopRequest request;
+                request.kind = FrameKind::ChooseMenu;
+                request.item = static_cast<std::uint32_t>(item.id);
+                const std::optional<std::string> error = Ask(folder_, process.slot, request);
+                return error ? Fail(*error) : 0;
+            }
+        }
+    }
+    return Fail("no open menu has the item " + arguments[0]);
+}
+
+int DesktopTool::AnswerBox(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return Usage();
+    const std::optional<int> answer = BoxAnswer(arguments[0]);
+    if (!answer) return Usage();
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    for (const ProcessView& process : view.processes()) {
+        if (process.boxes.empty()) continue;
+        DesktopRequest request;
+        request.kind = FrameKind::AnswerBox;
+        request.answer = *answer;
+        const std::optional<std::string> error = Ask(folder_, process.slot, request);
+        return error ? Fail(*error) : 0;
+    }
+    return Fail("no message box is open");
+}
+
+}  // namespace lumeno::win32

@@ -1,0 +1,369 @@
+#include "win32/session/DesktopProtocol.h"
+
+#include <algorithm>
+
+#include "win32/session/FrameReader.h"
+#include "win32/session/FrameWriter.h"
+#include "win32/user32/WindowMessages.h"
+#include "win32/win32u/WindowTable.h"
+
+namespace lumeno::win32 {
+namespace {
+
+// Smallest encodings, for counts read from a body.
+constexpr std::size_t kMinRect = 16;
+constexpr std::size_t kMinWindow = 4 * 3 + 4 + 4 + 16 * 3 + 4 * 2 + 2 + 8 + 4;
+constexpr std::size_t kMinTrayIcon = 4 + 4 + 4 + 4;
+constexpr std::size_t kMinMenuItem = 8 + 4 + 4;
+constexpr std::size_t kMinMenu = 4 + 4 + 8 + 4;
+constexpr std::size_t kMinBox = 4 + 4 + 4 + 4;
+
+void WriteOptionalText(FrameWriter& w, const std::optional<std::u16string>& text) {
+    w.U8(text ? 1 : 0);
+    if (text) w.Text(*text);
+}
+
+std::optional<std::u16string> ReadOptionalText(FrameReader& r) {
+    if (!r.Flag()) return std::nullopt;
+    return r.Text();
+}
+
+void WritePoint(FrameWriter& w, POINT p) {
+    w.I32(p.x);
+    w.I32(p.y);
+}
+
+POINT ReadPoint(FrameReader& r) {
+    const LONG x = r.I32();
+    return POINT{x, r.I32()};
+}
+
+void WriteRect(FrameWriter& w, const RECT& rect) {
+    for (LONG v : {rect.left, rect.top, rect.right, rect.bottom}) w.I32(v);
+}
+
+RECT ReadRect(FrameReader& r) {
+    RECT rect;
+    rect.left = r.I32();
+    rect.top = r.I32();
+    rect.right = r.I32();
+    rect.bottom = r.I32();
+    return rect;
+}
+
+void WriteHandle(FrameWriter& w, HWND h) { w.U32(HandleValue(h)); }
+HWND ReadHandle(FrameReader& r) { return HandleFromValue(r.U32()); }
+
+enum WindowFlags : std::uint8_t {
+    kVisible = 1,
+    kMinimized = 2,
+    kMaximized = 4,
+    kTopmost = 8,
+    kLayered = 16,
+    kRegion = 32,
+    kUpdatePending = 64,
+};
+
+void WriteWindow(FrameWriter& w, const WindowInfo& info) {
+    WriteHandle(w, info.handle);
+    WriteHandle(w, info.parent);
+    WriteHandle(w, info.owner);
+    w.Text(info.className);
+    w.Text(info.text);
+    WriteRect(w, info.rect);
+    WriteRect(w, info.client);
+    WriteRect(w, info.normalRect);
+    w.U32(info.style);
+    w.U32(info.exStyle);
+    w.U8(static_cast<std::uint8_t>(
+        (info.visible ? kVisible : 0) | (info.minimized ? kMinimized : 0) |
+        (info.maximized ? kMaximized : 0) | (info.topmost ? kTopmost : 0) |
+        (info.layered ? kLayered : 0) | (info.hasRegion ? kRegion : 0) |
+        (info.updatePending ? kUpdatePending : 0)));
+    w.U8(info.alpha);
+    w.I64(info.raisedAt);
+    w.U32(static_cast<std::uint32_t>(info.region.size()));
+    for (const RECT& r : info.region) WriteRect(w, r);
+}
+
+WindowInfo ReadWindow(FrameReader& r) {
+    WindowInfo info;
+    info.handle = ReadHandle(r);
+    info.parent = ReadHandle(r);
+    info.owner = ReadHandle(r);
+    info.className = r.Text();
+    info.text = r.Text();
+    info.rect = ReadRect(r);
+    info.client = ReadRect(r);
+    info.normalRect = ReadRect(r);
+    info.style = r.U32();
+    info.exStyle = r.U32();
+    const std::uint8_t flags = r.U8();
+    info.visible = flags & kVisible;
+    info.minimized = flags & kMinimized;
+    info.maximized = flags & kMaximized;
+    info.topmost = flags & kTopmost;
+    info.layered = flags & kLayered;
+    info.hasRegion = flags & kRegion;
+    info.updatePending = flags & kUpdatePending;
+    info.alpha = r.U8();
+    info.raisedAt = r.I64();
+    for (std::uint32_t n = r.Count(kMinRect); n > 0 && r.ok(); --n)
+        info.region.push_back(ReadRect(r));
+    return info;
+}
+
+void WriteMenu(FrameWriter& w, const PopupMenuRecord& menu) {
+    WriteHandle(w, menu.owner);
+    w.U32(menu.flags);
+    WritePoint(w, menu.at);
+    w.U32(static_cast<std::uint32_t>(menu.items.size()));
+    for (const MenuChoiceItem& item : menu.items) {
+        w.U64(item.id);
+        w.Text(item.text);
+        w.U32(item.flags);
+    }
+}
+
+PopupMenuRecord ReadMenu(FrameReader& r) {
+    PopupMenuRecord menu;
+    menu.owner = ReadHandle(r);
+    menu.flags = r.U32();
+    menu.at = ReadPoint(r);
+    for (std::uint32_t n = r.Count(kMinMenuItem); n > 0 && r.ok(); --n) {
+        MenuChoiceItem item{};
+        item.id = static_cast<UINT_PTR>(r.U64());
+        item.text = r.Text();
+        item.flags = r.U32();
+        menu.items.push_back(std::move(item));
+    }
+    return menu;
+}
+
+}  // namespace
+
+std::optional<FrameKind> PeekKind(std::string_view body) {
+    if (body.empty()) return std::nullopt;
+    return static_cast<FrameKind>(static_cast<unsigned char>(body[0]));
+}
+
+std::string EncodeRequest(const DesktopRequest& q) {
+    FrameWriter w;
+    w.U8(static_cast<std::uint8_t>(q.kind));
+    w.U32(q.id);
+    switch (q.kind) {
+        case FrameKind::SendMessage:
+        case FrameKind::PostMessage:
+            w.U32(q.hwnd);
+            w.U32(q.message);
+            w.U64(q.wParam);
+            w.I64(q.lParam);
+            if (q.kind == FrameKind::SendMessage) {
+                w.U8(q.copyData ? 1 : 0);
+                if (q.copyData) {
+                    w.U64(q.copyData->dwData);
+                    w.Bytes(q.copyData->bytes);
+                }
+            }
+            break;
+        case FrameKind::IsWindow:
+            w.U32(q.hwnd);
+            break;
+        case FrameKind::FindWindow:
+            WriteOptionalText(w, q.className);
+            WriteOptionalText(w, q.title);
+            break;
+        case FrameKind::Describe:
+            break;
+        case FrameKind::Click:
+            w.U8(q.how);
+            WritePoint(w, q.from);
+            break;
+        case FrameKind::Drag:
+            WritePoint(w, q.from);
+            WritePoint(w, q.to);
+            break;
+        case FrameKind::TrayClick:
+            w.U32(q.hwnd);
+            w.U32(q.item);
+            w.U8(q.how);
+            break;
+        case FrameKind::ChooseMenu:
+            w.U32(q.item);
+            break;
+        case FrameKind::AnswerBox:
+            w.I32(q.answer);
+            break;
+        case FrameKind::Reply:
+            break;
+    }
+    return w.body();
+}
+
+std::optional<DesktopRequest> DecodeRequest(std::string_view body) {
+    FrameReader r(body);
+    DesktopRequest q;
+    q.kind = static_cast<FrameKind>(r.U8());
+    q.id = r.U32();
+    switch (q.kind) {
+        case FrameKind::SendMessage:
+        case FrameKind::PostMessage:
+            q.hwnd = r.U32();
+            q.message = r.U32();
+            q.wParam = r.U64();
+            q.lParam = r.I64();
+            if (q.kind == FrameKind::SendMessage && r.Flag()) {
+                CopyData data;
+                data.dwData = r.U64();
+                data.bytes = r.Bytes();
+                if (data.bytes.size() > kMaxCopyData) return std::nullopt;
+                q.copyData = std::move(data);
+            }
+            break;
+        case FrameKind::IsWindow:
+            q.hwnd = r.U32();
+            break;
+        case FrameKind::FindWindow:
+            q.className = ReadOptionalText(r);
+            q.title = ReadOptionalText(r);
+            break;
+        case FrameKind::Describe:
+            break;
+        case FrameKind::Click:
+            q.how = r.U8();
+            q.from = ReadPoint(r);
+            if (q.how > 1) return std::nullopt;
+            break;
+        case FrameKind::Drag:
+            q.from = ReadPoint(r);
+            q.to = ReadPoint(r);
+            break;
+        case FrameKind::TrayClick:
+            q.hwnd = r.U32();
+            q.item = r.U32();
+            q.how = r.U8();
+            if (q.how > static_cast<std::uint8_t>(TrayClickKind::Double)) return std::nullopt;
+            break;
+        case FrameKind::ChooseMenu:
+            q.item = r.U32();
+            break;
+        case FrameKind::AnswerBox:
+            q.answer = r.I32();
+            break;
+        default:
+            return std::nullopt;  // a reply or an unknown kind is no request
+    }
+    if (!r.Complete()) return std::nullopt;
+    return q;
+}
+
+std::string EncodeReply(const DesktopReply& reply) {
+    FrameWriter w;
+    w.U8(static_cast<std::uint8_t>(FrameKind::Reply));
+    w.U32(reply.id);
+    w.U8(static_cast<std::uint8_t>(reply.status));
+    w.I64(reply.result);
+    w.Bytes(reply.payload);
+    return w.body();
+}
+
+std::optional<DesktopReply> DecodeReply(std::string_view body) {
+    FrameReader r(body);
+    if (static_cast<FrameKind>(r.U8()) != FrameKind::Reply) return std::nullopt;
+    DesktopReply reply;
+    reply.id = r.U32();
+    const std::uint8_t status = r.U8();
+    reply.result = r.I64();
+    reply.payload = r.Bytes();
+    if (!r.Complete() || status > static_cast<std::uint8_t>(ReplyStatus::Failed))
+        return std::nullopt;
+    reply.status = static_cast<ReplyStatus>(status);
+    return reply;
+}
+
+std::string EncodeProcessView(const ProcessView& view) {
+    FrameWriter w;
+    w.U32(view.pid);
+    w.U8(static_cast<std::uint8_t>(view.slot));
+    w.U32(static_cast<std::uint32_t>(view.windows.size()));
+    for (const WindowInfo& info : view.windows) WriteWindow(w, info);
+    w.U32(static_cast<std::uint32_t>(view.tray.size()));
+    for (const TrayIcon& icon : view.tray) {
+        WriteHandle(w, icon.owner);
+        w.U32(icon.id);
+        w.U32(icon.callbackMessage);
+        w.Text(icon.tip);
+    }
+    w.U32(static_cast<std::uint32_t>(view.menus.size()));
+    for (const PopupMenuRecord& menu : view.menus) WriteMenu(w, menu);
+    w.U32(static_cast<std::uint32_t>(view.boxes.size()));
+    for (const MessageBoxRecord& box : view.boxes) {
+        WriteHandle(w, box.owner);
+        w.Text(box.text);
+        w.Text(box.caption);
+        w.U32(box.type);
+    }
+    return w.body();
+}
+
+std::optional<ProcessView> DecodeProcessView(std::string_view payload) {
+    FrameReader r(payload);
+    ProcessView view;
+    view.pid = r.U32();
+    view.slot = r.U8();
+    for (std::uint32_t n = r.Count(kMinWindow); n > 0 && r.ok(); --n)
+        view.windows.push_back(ReadWindow(r));
+    for (std::uint32_t n = r.Count(kMinTrayIcon); n > 0 && r.ok(); --n) {
+        TrayIcon icon;
+        icon.owner = ReadHandle(r);
+        icon.id = r.U32();
+        icon.callbackMessage = r.U32();
+        icon.tip = r.Text();
+        view.tray.push_back(std::move(icon));
+    }
+    for (std::uint32_t n = r.Count(kMinMenu); n > 0 && r.ok(); --n)
+        view.menus.push_back(ReadMenu(r));
+    for (std::uint32_t n = r.Count(kMinBox); n > 0 && r.ok(); --n) {
+        MessageBoxRecord box;
+        box.owner = ReadHandle(r);
+        box.text = r.Text();
+        box.caption = r.Text();
+        box.type = r.U32();
+        view.boxes.push_back(std::move(box));
+    }
+    if (!r.Complete()) return std::nullopt;
+    return view;
+}
+
+bool CarriesPointer(UINT message) {
+    static constexpr UINT kPointerMessages[] = {
+        WM_CREATE,
+        WM_SETTEXT,
+        WM_GETTEXT,
+        0x001A,  // WM_SETTINGCHANGE
+        0x001B,  // WM_DEVMODECHANGE
+        WM_GETMINMAXINFO,
+        WM_DRAWITEM,
+        0x002C,  // WM_MEASUREITEM
+        0x002D,  // WM_DELETEITEM
+        0x0039,  // WM_COMPAREITEM
+        WM_WINDOWPOSCHANGING,
+        WM_WINDOWPOSCHANGED,
+        0x004E,  // WM_NOTIFY
+        0x0053,  // WM_HELP
+        0x007C,  // WM_STYLECHANGING
+        0x007D,  // WM_STYLECHANGED
+        WM_NCCREATE,
+        WM_NCCALCSIZE,
+        0x0087,  // WM_GETDLGCODE
+        0x0213,  // WM_NEXTMENU
+        WM_SIZING,
+        WM_MOVING,
+        0x0219,  // WM_DEVICECHANGE
+        0x0220,  // WM_MDICREATE
+    };
+    return std::find(std::begin(kPointerMessages), std::end(kPointerMessages), message) !=
+           std::end(kPointerMessages);
+}
+
+}  // namespace lumeno::win32

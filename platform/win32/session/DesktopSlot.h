@@ -1,0 +1,54 @@
+// The process's place on a desktop: one of the slots 1..255, named in the upper bits of its
+// window handles.
+//
+// A slot is held through the session lock file <folder>/<slot>.lock (SessionLockFile: a
+// slot is taken by the process that creates that lock), which the kernel drops when the
+// process ends however it ends, so a dead process's slot frees itself. Taking a slot
+// tries them in order and keeps the first it creates.
+//
+// The slot's serial file <folder>/<slot>.serials (kept for good) says how far the slot's
+// holders went in handing out window serial numbers. A new holder starts there and
+// records each block it goes into before handing out serials from it, so a handle kept by
+// another process from an earlier holder never names a window of a later one.
+//
+// Thread: guarded by the UserLock (through its owner, DesktopLink).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "win32/kernel32/SessionLockFile.h"
+
+namespace lumeno::win32 {
+
+class DesktopSlot {
+public:
+    // Serials a holder records at a time.
+    static constexpr std::uint32_t kBlock = 0x1000;
+
+    // The first free slot of the folder, or null with the reason in `error`.
+    static std::unique_ptr<DesktopSlot> Take(const std::string& folder, std::string& error);
+    ~DesktopSlot();
+    DesktopSlot(const DesktopSlot&) = delete;
+    DesktopSlot& operator=(const DesktopSlot&) = delete;
+
+    unsigned number() const { return number_; }
+    // Where this holder's serial numbers start.
+    std::uint32_t firstSerial() const { return blockStart_; }
+    // Called with each serial before a handle gets it: records a new block when the serial
+    // leaves the recorded one.
+    void Use(std::uint32_t serial);
+
+private:
+    DesktopSlot(unsigned number, std::unique_ptr<SessionLockFile> lock, int serialsFd);
+    void Record(std::uint32_t next);
+
+    unsigned number_;
+    std::unique_ptr<SessionLockFile> lock_;
+    int serialsFd_;
+    std::uint32_t blockStart_ = 0;
+    std::uint32_t blockEnd_ = 0;
+};
+
+}  // namespace lumeno::win32

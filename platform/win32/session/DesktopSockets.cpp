@@ -1,0 +1,84 @@
+#include "win32/session/DesktopSockets.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "win32/session/PeerCredentials.h"
+
+namespace lumeno::win32 {
+namespace {
+
+// "N.sock" with N a slot number written without leading zeros, else 0.
+unsigned SlotOfName(const char* name) {
+    unsigned slot = 0;
+    const char* p = name;
+    for (; *p >= '0' && *p <= '9' && p - name < 3; ++p)
+        slot = slot * 10 + static_cast<unsigned>(*p - '0');
+    if (p == name || (name[0] == '0') || std::strcmp(p, ".sock") != 0) return 0;
+    return slot >= DesktopSockets::kFirstSlot && slot <= DesktopSockets::kLastSlot ? slot : 0;
+}
+
+}  // namespace
+
+FolderLookup DesktopSockets::Folder() {
+    FolderLookup session = DesktopFolders::Session();
+    if (!session.ok()) return session;
+    const std::string path = session.path + "/windows";
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {"", "desktop sockets folder " + path + ": " + std::strerror(errno)};
+    }
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
+        return {"",
+                "desktop sockets folder " + path + ": not a folder of this user with mode 0700"};
+    }
+    return {path, ""};
+}
+
+std::string DesktopSockets::SocketPath(const std::string& folder, unsigned slot) {
+    return folder + "/" + std::to_string(slot) + ".sock";
+}
+
+std::vector<unsigned> DesktopSockets::Slots(const std::string& folder) {
+    std::vector<unsigned> slots;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return slots;
+    while (const dirent* entry = readdir(dir)) {
+        const unsigned slot = SlotOfName(entry->d_name);
+        if (slot != 0 && PeerCredentials::IsOurSocketFile(SocketPath(folder, slot)))
+            slots.push_back(slot);
+    }
+    closedir(dir);
+    std::sort(slots.begin(), slots.end());
+    return slots;
+}
+
+int DesktopSockets::Connect(const std::string& folder, unsigned slot) {
+    const std::string path = SocketPath(folder, slot);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path || !PeerCredentials::IsOurSocketFile(path))
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // The file was checked before; the peer's credentials settle it, whatever happened to
+    // the file in between.
+    if (result != 0 || !PeerCredentials::IsSameUser(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace lumeno::win32

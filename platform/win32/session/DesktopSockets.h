@@ -1,0 +1,33 @@
+// Where the processes of a desktop session meet: the folder <session>/windows, with one
+// socket <slot>.sock for each process that joined (slots 1..255), and the slots' lock and
+// serial files (DesktopSlot).
+//
+// Thread: pure functions over the file system; any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win32/base/DesktopFolders.h"
+
+namespace lumeno::win32 {
+
+class DesktopSockets {
+public:
+    static constexpr unsigned kFirstSlot = 1;
+    static constexpr unsigned kLastSlot = 255;
+
+    // The folder of the session of DesktopFolders::Session(), made (mode 0700) when missing;
+    // refused unless it is a real folder of this user closed to others.
+    static FolderLookup Folder();
+    static std::string SocketPath(const std::string& folder, unsigned slot);
+    // The slots whose socket file is there and ours (PeerCredentials), in slot order. A
+    // process that ended leaves its file behind until the slot's next holder replaces it:
+    // connecting tells.
+    static std::vector<unsigned> Slots(const std::string& folder);
+    // A connected stream socket to the slot's process, or -1 when the file is
+    // not ours, nobody serves it, or the process serving it runs as another user.
+    static int Connect(const std::string& folder, unsigned slot);
+};
+
+}  // namespace lumeno::win32

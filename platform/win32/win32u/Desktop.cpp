@@ -1,0 +1,150 @@
+#include "win32/win32u/Desktop.h"
+
+#include "win32/user32/ButtonControl.h"
+#include "win32/user32/WindowStyles.h"
+#include "win32/win32u/DefaultProcedure.h"
+#include "win32/win32u/SystemMetrics.h"
+#include "win32/win32u/Window.h"
+#include "win32/win32u/WindowClassRegistry.h"
+#include "win32/win32u/WindowTable.h"
+#include "win32/win32u/WindowTree.h"
+
+namespace lumeno::win32 {
+namespace {
+
+Window* MakeDesktopWindow(const char16_t* className, DWORD style, DWORD exStyle, Window* parent) {
+    WNDCLASSW info{};
+    info.lpfnWndProc = DefWindowProcW;
+    info.lpszClassName = className;
+    WindowClass* c = WindowClassRegistry::Instance().Register(info, true);
+    auto* w = new Window;
+    w->windowClass = c;
+    WindowClassRegistry::Instance().Retain(c);
+    w->className = className;
+    w->proc = DefWindowProcW;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->parent = parent;
+    w->created = true;
+    w->handle = WindowTable::Instance().Add(w, WindowTable::kDesktopSlot);
+    return w;
+}
+
+}  // namespace
+
+Desktop& Desktop::Instance() {
+    static Desktop* desktop = new Desktop;
+    return *desktop;
+}
+
+Desktop::Desktop() {
+    desktop_ = MakeDesktopWindow(
+        u"#32769", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, nullptr);
+    taskbar_ = MakeDesktopWindow(u"Shell_TrayWnd", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                 WS_EX_TOOLWINDOW | WS_EX_TOPMOST, desktop_);
+    WindowTree::LinkAtTop(taskbar_);
+    RegisterButtonClass();
+    Configure(width_, height_, edge_, thickness_);
+}
+
+void Desktop::Configure(int width, int height, TaskbarEdge edge, int thickness) {
+    width_ = width;
+    height_ = height;
+    edge_ = edge;
+    thickness_ = thickness;
+    desktop_->rect = desktop_->client = desktop_->normalRect = ScreenRect();
+    PlaceTaskbar();
+}
+
+void Desktop::PlaceTaskbar() {
+    RECT r = ScreenRect();
+    switch (edge_) {
+        case TaskbarEdge::Bottom:
+            r.top = r.bottom - thickness_;
+            break;
+        case TaskbarEdge::Right:
+            r.left = r.right - thickness_;
+            break;
+        case TaskbarEdge::Top:
+            r.bottom = r.top + thickness_;
+            break;
+        case TaskbarEdge::Left:
+            r.right = r.left + thickness_;
+            break;
+    }
+    taskbar_->rect = taskbar_->client = taskbar_->normalRect = r;
+}
+
+RECT Desktop::WorkArea() const {
+    RECT r = ScreenRect();
+    switch (edge_) {
+        case TaskbarEdge::Bottom:
+            r.bottom -= thickness_;
+            break;
+        case TaskbarEdge::Right:
+            r.right -= thickness_;
+            break;
+        case TaskbarEdge::Top:
+            r.top += thickness_;
+            break;
+        case TaskbarEdge::Left:
+            r.left += thickness_;
+            break;
+    }
+    return r;
+}
+
+int Desktop::Metric(int index) const {
+    switch (index) {
+        case SM_CXSCREEN:
+            return width_;
+        case SM_CYSCREEN:
+            return height_;
+        case SM_CYCAPTION:
+            return 23;
+        case SM_CXBORDER:
+        case SM_CYBORDER:
+            return 1;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME:
+            return 3;
+        case SM_CXICON:
+        case SM_CYICON:
+            return 32;
+        case SM_CYMENU:
+            return 20;
+        case SM_CXFRAME:
+        case SM_CYFRAME:
+            return 4;
+        case SM_CXMINTRACK:
+            return 136;
+        case SM_CYMINTRACK:
+            return 39;
+        case SM_CXEDGE:
+        case SM_CYEDGE:
+            return 2;
+        case SM_CXSMICON:
+        case SM_CYSMICON:
+            return 16;
+        case SM_CYSMCAPTION:
+            return 17;
+        case SM_CXMINIMIZED:
+            return 160;
+        case SM_CYMINIMIZED:
+            return 28;
+        case SM_CXMAXTRACK:
+            return width_ + 20;
+        case SM_CYMAXTRACK:
+            return height_ + 20;
+        default:
+            return 0;
+    }
+}
+
+void Desktop::Forget(const Window* window) {
+    for (HWND* h : {&active, &focus, &capture, &leaveTracked}) {
+        if (*h == window->handle) *h = nullptr;
+    }
+}
+
+}  // namespace lumeno::win32

@@ -1,0 +1,131 @@
+// The control interface of the in-process desktop: what tests (and later the desktop's
+// command-line tool) use to see every window, drive the mouse and the tray, answer modal
+// pieces, read what was recorded, and run the UI thread's loop.
+//
+// Input and answers are queued: each is due a delay after the one queued before it (or
+// after now), and is taken when the UI thread looks for messages (input) or when a modal
+// piece waits (answers). So a test, which runs on the UI thread itself, queues a drag or a
+// message-box answer first and then lets the loop run.
+//
+// Test driver dangers: RunUntilIdle dispatches until nothing is due now; a window that
+// never validates its update area keeps it busy for good. AdvanceBy fires every timer due
+// in the interval in due order; a modal piece left without an answer on the virtual clock
+// keeps jumping from timer to timer (or waits for good when there is none).
+//
+// Thread: the UI thread (the one whose loop it drives), virtual clock for the driver.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win32/WinTypes.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/Desktop.h"
+#include "win32/win32u/ModalAnswers.h"
+#include "win32/win32u/Recorder.h"
+#include "win32/win32u/TrayArea.h"
+
+namespace lumeno::win32 {
+
+struct WindowInfo {
+    HWND handle = nullptr;
+    std::u16string className;
+    std::u16string text;
+    RECT rect{};    // screen
+    RECT client{};  // screen
+    RECT normalRect{};
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    bool visible = false;  // itself and its ancestors
+    // Visible and drawn on the screen: a layered window appears only once its layering
+    // attributes have been set.
+    bool onScreen = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool topmost = false;
+    bool layered = false;
+    BYTE alpha = 255;  // opacity of a layered window with LWA_ALPHA; 255 otherwise
+    bool hasRegion = false;
+    std::vector<RECT> region;  // window coordinates
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    bool updatePending = false;
+    // When the top-level window last came to the front of its band, on the system-wide
+    // monotonic clock (ns): orders windows of different processes.
+    std::int64_t raisedAt = 0;
+};
+
+enum class MouseButton { Left, Right };
+
+class DesktopControl {
+public:
+    // Desktop settings.
+    void SetScreen(int width, int height);
+    void SetTaskbar(TaskbarEdge edge, int thickness);
+    void SetVersion(DWORD major, DWORD minor);
+    // Whether GetProcAddress finds SetLayeredWindowAttributes in "USER32.DLL" (as on
+    // systems before layered windows when false).
+    void SetLayeredWindowsExported(bool exported);
+    // The process's desktop slot (upper handle bits) for windows made from now on.
+    void SetProcessSlot(unsigned slot);
+
+    // Windows: top-level ones in z-order (front first), each followed by its children.
+    std::vector<WindowInfo> Windows() const;
+    std::optional<WindowInfo> Info(HWND hwnd) const;
+    // Top-level windows in z-order, front first.
+    std::vector<HWND> ZOrder() const;
+    HWND ActiveWindow() const;
+    HWND FocusWindow() const;
+    HWND CaptureWindow() const;
+    POINT Cursor() const;
+
+    // Mouse input.
+    void MoveMouse(POINT to, TimeMs delayMs = 0);
+    void Press(MouseButton button, TimeMs delayMs = 0);
+    void Release(MouseButton button, TimeMs delayMs = 0);
+    void Click(MouseButton button, POINT at);
+    // Drags with the left button from `from` to `to` in `steps` moves.
+    void Drag(POINT from, POINT to, int steps = 1);
+
+    // The notification area.
+    std::vector<TrayIcon> TrayIcons() const;
+    std::vector<Balloon> Balloons() const;
+    // The shell's notifications for a click: down and up of the button.
+    void ClickTrayIcon(HWND owner, UINT id, MouseButton button, TimeMs delayMs = 0);
+    void DoubleClickTrayIcon(HWND owner, UINT id, TimeMs delayMs = 0);
+
+    // Modal pieces.
+    void AnswerMessageBox(int answer, TimeMs delayMs = 0);
+    void ChooseMenuItem(UINT id, TimeMs delayMs = 0);
+    void DismissMenu(TimeMs delayMs = 0);
+    std::vector<MessageBoxRecord> MessageBoxes() const;
+    std::vector<PopupMenuRecord> PopupMenus() const;
+
+    // Recordings.
+    std::vector<SoundRecord> Sounds() const;
+    std::vector<ShellExecuteRecord> ShellExecutes() const;
+    std::vector<HCURSOR> CursorChanges() const;
+    std::vector<HWND> RevokedDragDrops() const;
+    std::vector<FlashRecord> Flashes() const;
+    // Whether the user accepts elevation ("runas"); accepted unless said otherwise.
+    void SetElevationAccepted(bool accepted);
+    bool ElevationAccepted() const;
+
+    // Test driver (UI thread).
+    // Dispatches messages and runs the loop's due work until nothing is due now. Returns
+    // false when WM_QUIT was taken (its exit code in QuitCode()).
+    bool RunUntilIdle();
+    // Virtual clock: moves time forward, dispatching everything that falls due on the way.
+    bool AdvanceBy(TimeMs ms);
+    std::optional<int> QuitCode() const { return quitCode_; }
+    // Destroys every window of this thread and forgets recordings, tray icons, queued input
+    // and answers, and leaves the desktop session: a fresh desktop for the next test.
+    void Reset();
+
+private:
+    std::optional<int> quitCode_;
+    std::optional<POINT> lastQueuedCursor_;  // where queued button events happen
+};
+
+}  // namespace lumeno::win32

@@ -1,0 +1,18 @@
+#include "win32/win32u/Recorder.h"
+
+namespace lumeno::win32 {
+
+Recorder& Recorder::Instance() {
+    static Recorder* recorder = new Recorder;
+    return *recorder;
+}
+
+void Recorder::Clear() {
+    sounds.clear();
+    shellExecutes.clear();
+    cursors.clear();
+    revokedDragDrop.clear();
+    flashes.clear();
+}
+
+}  // namespace lumeno::win32

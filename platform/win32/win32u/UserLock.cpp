@@ -1,0 +1,36 @@
+#include "win32/win32u/UserLock.h"
+
+#include <mutex>
+
+namespace lumeno::win32 {
+namespace {
+
+std::mutex& Mutex() {
+    static std::mutex* mutex = new std::mutex;  // outlives every thread's last window call
+    return *mutex;
+}
+thread_local int depth = 0;
+
+}  // namespace
+
+UserLock::UserLock() {
+    if (depth++ == 0) Mutex().lock();
+}
+
+UserLock::~UserLock() {
+    if (--depth == 0) Mutex().unlock();
+}
+
+UserLock::Released::Released() : depth_(depth) {
+    if (depth_ == 0) return;
+    depth = 0;
+    Mutex().unlock();
+}
+
+UserLock::Released::~Released() {
+    if (depth_ == 0) return;
+    Mutex().lock();
+    depth = depth_;
+}
+
+}  // namespace lumeno::win32

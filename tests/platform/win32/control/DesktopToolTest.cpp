@@ -1,0 +1,148 @@
+// The desktop control tool against real helper processes on one desktop.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/win32/session/DesktopFixture.h"
+
+namespace lumeno::win32::testing {
+namespace {
+
+class DesktopToolTest : public DesktopFixture {
+protected:
+    // The tool's `list` line of a window.
+    std::string LineOf(const ToolRun& run, HWND hwnd) {
+        for (const std::string& line : run.lines) {
+            if (line.rfind(Hex(hwnd) + " ", 0) == 0) return line;
+        }
+        return "";
+    }
+    static std::string Pid(const ChildProcess& p) { return "pid=" + std::to_string(p.pid()); }
+    static bool Has(const std::string& line, const std::string& part) {
+        return line.find(part) != std::string::npos;
+    }
+};
+
+TEST_F(DesktopToolTest, ListsTheWindowsOfEveryProcessFrontFirst) {
+    ChildProcess& first = StartHelper();
+    ChildProcess& second = StartHelper();
+    const HWND a = HelperWindow(first, "LumenoNetClass", "First", {100, 100, 400, 300});
+    const HWND b = HelperWindow(second, "Q5VClass", "Q5V", {200, 150, 500, 350});
+    const HWND mine = MakeWindow(u"Mine", {10, 20, 60, 80});
+
+    const ToolRun run = RunTool({"list"});
+    ASSERT_EQ(run.status, 0);
+    const std::string lineA = LineOf(run, a);
+    const std::string lineB = LineOf(run, b);
+    const std::string lineMine = LineOf(run, mine);
+    EXPECT_TRUE(Has(lineA, Pid(first)) && Has(lineA, "class=\"LumenoNetClass\"") &&
+                Has(lineA, "text=\"First\"") && Has(lineA, "rect=100,100,400,300") &&
+                Has(lineA, "visible=1") && Has(lineA, "alpha=255"))
+        << lineA;
+    EXPECT_TRUE(Has(lineB, Pid(second)) && Has(lineB, "class=\"Q5VClass\"") &&
+                Has(lineB, "style=94000000"))
+        << lineB;
+    EXPECT_TRUE(Has(lineMine, "pid=" + std::to_string(getpid())) &&
+                Has(lineMine, "rect=10,20,60,80"))
+        << lineMine;
+    // Made last, raised last: in front.
+    EXPECT_TRUE(Has(lineMine, " z=0 ") && Has(lineB, " z=1 ") && Has(lineA, " z=2 "));
+
+    EXPECT_EQ(Ask(first, "raise " + Hex(a)), "raised");
+    const ToolRun after = RunTool({"list"});
+    EXPECT_TRUE(Has(LineOf(after, a), " z=0 ")) << LineOf(after, a);
+}
+
+TEST_F(DesktopToolTest, ClickGoesToTheProcessInFrontAtThePoint) {
+    ChildProcess& first = StartHelper();
+    ChildProcess& second = StartHelper();
+    const HWND a = HelperWindow(first, "Helper", "A", {100, 100, 400, 300});
+    HelperWindow(second, "Helper", "B", {100, 100, 400, 300});
+
+    EXPECT_EQ(RunTool({"click", "150", "120"}).status, 0);
+    EXPECT_EQ(AwaitLine(second, "mouse"), "mouse " + std::to_string(WM_LBUTTONDOWN) + " 50 20");
+    EXPECT_EQ(AwaitLine(second, "mouse"), "mouse " + std::to_string(WM_LBUTTONUP) + " 50 20");
+
+    EXPECT_EQ(Ask(first, "raise " + Hex(a)), "raised");
+    EXPECT_EQ(RunTool({"click", "160", "130", "right"}).status, 0);
+    EXPECT_EQ(AwaitLine(first, "mouse"), "mouse " + std::to_string(WM_RBUTTONDOWN) + " 60 30");
+
+    // By handle: its own process, wherever it lies; a point from its corner, or its centre.
+    EXPECT_EQ(RunTool({"click", Hex(a), "5", "6"}).status, 0);
+    EXPECT_EQ(AwaitLine(first, "mouse " + std::to_string(WM_LBUTTONDOWN)),
+              "mouse " + std::to_string(WM_LBUTTONDOWN) + " 5 6");
+    EXPECT_EQ(RunTool({"click", "0x" + Hex(a)}).status, 0);
+    EXPECT_EQ(AwaitLine(first, "mouse " + std::to_string(WM_LBUTTONDOWN)),
+              "mouse " + std::to_string(WM_LBUTTONDOWN) + " 150 100");
+}
+
+TEST_F(DesktopToolTest, DragPressesAtTheStartAndReleasesAtTheEnd) {
+    ChildProcess& helper = StartHelper();
+    HelperWindow(helper, "Helper", "A", {100, 100, 400, 300});
+    EXPECT_EQ(RunTool({"drag", "110", "110", "300", "250"}).status, 0);
+    EXPECT_EQ(AwaitLine(helper, "mouse"), "mouse " + std::to_string(WM_LBUTTONDOWN) + " 10 10");
+    EXPECT_EQ(AwaitLine(helper, "mouse"), "mouse " + std::to_string(WM_LBUTTONUP) + " 200 150");
+}
+
+TEST_F(DesktopToolTest, TrayMenuAndMessageBoxAnswers) {
+    ChildProcess& helper = StartHelper();
+    const HWND owner = HelperWindow(helper, "Helper", "Tray");
+    EXPECT_EQ(Ask(helper, "tray " + Hex(owner) + " 5"), "tray");
+    EXPECT_TRUE(Has(RunTool({"list"}).lines.back(),
+                    "tray " + Pid(helper) + " owner=" + Hex(owner) + " id=5"));
+
+    EXPECT_EQ(RunTool({"tray-click"}).status, 0);
+    EXPECT_EQ(AwaitLine(helper, "trayicon"), "trayicon " + std::to_string(WM_LBUTTONDOWN));
+    EXPECT_EQ(AwaitLine(helper, "trayicon"), "trayicon " + std::to_string(WM_LBUTTONUP));
+    EXPECT_EQ(RunTool({"tray-click", "right", Hex(owner), "5"}).status, 0);
+    EXPECT_EQ(AwaitLine(helper, "trayicon"), "trayicon " + std::to_string(WM_RBUTTONDOWN));
+    EXPECT_EQ(RunTool({"tray-click", "double"}).status, 0);
+    EXPECT_EQ(AwaitLine(helper, "trayicon " + std::to_string(WM_LBUTTONDBLCLK)),
+              "trayicon " + std::to_string(WM_LBUTTONDBLCLK));
+    EXPECT_EQ(RunTool({"tray-click", "left", Hex(owner), "6"}).status, 1);
+
+    helper.Write("menu " + Hex(owner) + "\n");
+    ToolRun listed;
+    EXPECT_TRUE(PumpUntil([&] {
+        listed = RunTool({"list"});
+        return Has(listed.lines.back(), "menu " + Pid(helper));
+    }));
+    EXPECT_TRUE(Has(listed.lines.back(), "items=11:\"Open\",12:\"Exit\"")) << listed.lines.back();
+    EXPECT_EQ(RunTool({"menu-choose", "Exit"}).status, 0);
+    EXPECT_EQ(AwaitLine(helper, "menu"), "menu 12");
+    EXPECT_EQ(RunTool({"menu-choose", "11"}).status, 1) << "no menu is open";
+
+    helper.Write("msgbox\n");
+    EXPECT_TRUE(
+        PumpUntil([&] { return Has(RunTool({"list"}).lines.back(), "msgbox " + Pid(helper)); }));
+    EXPECT_EQ(RunTool({"msgbox-answer", "IDYES"}).status, 0);
+    EXPECT_EQ(AwaitLine(helper, "msgbox"), "msgbox 6");
+    EXPECT_EQ(RunTool({"msgbox-answer", "IDNO"}).status, 1) << "no message box is open";
+}
+
+TEST_F(DesktopToolTest, RefusesWhatItCannotDo) {
+    ChildProcess& helper = StartHelper();
+    HelperWindow(helper, "Helper", "A", {100, 100, 200, 200});
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{"click", "900", "900"}, 1},  // nothing there
+        {{"click", "ffffff0"}, 1},     // no such window
+        {{"tray-click"}, 1},           // no icon
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"click", "1", "x"}, 2},
+        {{"drag", "1", "2", "3"}, 2},
+        {{"msgbox-answer", "IDMAYBE"}, 2},
+        {{"list", "extra"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+        EXPECT_EQ(RunTool(c.arguments).status, c.status);
+    }
+}
+
+}  // namespace
+}  // namespace lumeno::win32::testing

@@ -1,0 +1,256 @@
+// The desktop protocol's frames and their codec: what goes out comes back, and any other
+// bytes are refused without harm.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "win32/session/DesktopProtocol.h"
+#include "win32/session/FrameReader.h"
+#include "win32/session/FrameWriter.h"
+#include "win32/session/FramedSocket.h"
+#include "win32/user32/WindowMessages.h"
+#include "win32/win32u/WindowTable.h"
+
+namespace lumeno::win32 {
+namespace {
+
+std::string Frame(const std::string& body) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((body.size() >> (8 * i)) & 0xFF));
+    return out + body;
+}
+
+TEST(DesktopProtocolTest, RequestsComeBackAsTheyWent) {
+    DesktopRequest send;
+    send.kind = FrameKind::SendMessage;
+    send.id = 7;
+    send.hwnd = 0x02010010;
+    send.message = WM_COPYDATA;
+    send.wParam = ~std::uint64_t{0};
+    send.lParam = -5;
+    send.copyData = CopyData{0x8196, std::string("a\0b", 3)};
+    DesktopRequest find;
+    find.kind = FrameKind::FindWindow;
+    find.className = u"LumenoNetClass";
+    find.title = std::u16string(u"\u0000루메노", 4);
+    DesktopRequest findAny = find;
+    findAny.className.reset();
+    findAny.title = u"";
+    DesktopRequest drag;
+    drag.kind = FrameKind::Drag;
+    drag.from = {-10, 20};
+    drag.to = {30, -40};
+    DesktopRequest tray;
+    tray.kind = FrameKind::TrayClick;
+    tray.hwnd = 0x01010010;
+    tray.item = 5;
+    tray.how = static_cast<std::uint8_t>(TrayClickKind::Double);
+
+    for (const DesktopRequest& q : {send, find, findAny, drag, tray}) {
+        const std::optional<DesktopRequest> back = DecodeRequest(EncodeRequest(q));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->kind, q.kind);
+        EXPECT_EQ(back->id, q.id);
+        EXPECT_EQ(back->hwnd, q.hwnd);
+        EXPECT_EQ(back->message, q.message);
+        EXPECT_EQ(back->wParam, q.wParam);
+        EXPECT_EQ(back->lParam, q.lParam);
+        EXPECT_EQ(back->copyData.has_value(), q.copyData.has_value());
+        if (q.copyData) {
+            EXPECT_EQ(back->copyData->dwData, q.copyData->dwData);
+            EXPECT_EQ(back->copyData->bytes, q.copyData->bytes);
+        }
+        EXPECT_EQ(back->className, q.className);
+        EXPECT_EQ(back->title, q.title);
+        EXPECT_EQ(back->from.x, q.from.x);
+        EXPECT_EQ(back->to.y, q.to.y);
+        EXPECT_EQ(back->how, q.how);
+        EXPECT_EQ(back->item, q.item);
+    }
+}
+
+TEST(DesktopProtocolTest, ProcessViewComesBackAsItWent) {
+    ProcessView view;
+    view.pid = 4242;
+    view.slot = 3;
+    WindowInfo top;
+    top.handle = HandleFromValue(0x03010010);
+    top.className = u"LumenoNetClass";
+    top.text = u"루메노넷";
+    top.rect = {-32000, -32000, -31840, -31970};
+    top.style = 0x94000000;
+    top.exStyle = 0x00080008;
+    top.visible = top.minimized = top.topmost = top.layered = top.hasRegion = true;
+    top.alpha = 128;
+    top.raisedAt = 123456789012345;
+    top.region = {{0, 0, 10, 10}, {2, 10, 8, 12}};
+    WindowInfo child;
+    child.handle = HandleFromValue(0x03010020);
+    child.parent = top.handle;
+    view.windows = {top, child};
+    view.tray = {TrayIcon{top.handle, 1, WM_USER + 20, nullptr, u"tip"}};
+    PopupMenuRecord menu;
+    menu.owner = top.handle;
+    menu.at = {5, 6};
+    menu.items = {{11, u"&Open", 0}, {0, u"", 0x800}};
+    view.menus = {menu};
+    view.boxes = {MessageBoxRecord{top.handle, u"Really?", u"Caption", 4, 0}};
+
+    const std::optional<ProcessView> back = DecodeProcessView(EncodeProcessView(view));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pid, 4242u);
+    EXPECT_EQ(back->slot, 3u);
+    ASSERT_EQ(back->windows.size(), 2u);
+    const WindowInfo& w = back->windows[0];
+    EXPECT_EQ(w.handle, top.handle);
+    EXPECT_EQ(w.text, top.text);
+    EXPECT_EQ(w.rect.left, -32000);
+    EXPECT_EQ(w.exStyle, top.exStyle);
+    EXPECT_TRUE(w.visible && w.minimized && w.topmost && w.layered && w.hasRegion);
+    EXPECT_FALSE(w.maximized || w.updatePending);
+    EXPECT_EQ(w.alpha, 128);
+    EXPECT_EQ(w.raisedAt, top.raisedAt);
+    ASSERT_EQ(w.region.size(), 2u);
+    EXPECT_EQ(w.region[1].bottom, 12);
+    EXPECT_EQ(back->windows[1].parent, top.handle);
+    ASSERT_EQ(back->tray.size(), 1u);
+    EXPECT_EQ(back->tray[0].tip, u"tip");
+    ASSERT_EQ(back->menus.size(), 1u);
+    EXPECT_EQ(back->menus[0].items[0].text, u"&Open");
+    EXPECT_EQ(back->menus[0].items[1].flags, 0x800u);
+    ASSERT_EQ(back->boxes.size(), 1u);
+    EXPECT_EQ(back->boxes[0].caption, u"Caption");
+}
+
+TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
+    DesktopRequest isWindow;
+    isWindow.kind = FrameKind::IsWindow;
+    const std::string valid = EncodeRequest(isWindow);
+    DesktopRequest click;
+    click.kind = FrameKind::Click;
+    std::string badButton = EncodeRequest(click);
+    badButton[5] = 2;
+    FrameWriter hugeCount;
+    hugeCount.U8(static_cast<std::uint8_t>(FrameKind::FindWindow));
+    hugeCount.U32(1);
+    hugeCount.U8(1);
+    hugeCount.U32(0x7FFFFFFF);
+    FrameWriter bigCopy;
+    bigCopy.U8(static_cast<std::uint8_t>(FrameKind::SendMessage));
+    bigCopy.U32(1);
+    for (int i = 0; i < 2; ++i) bigCopy.U32(0);
+    bigCopy.U64(0);
+    bigCopy.U64(0);
+    bigCopy.U8(1);
+    bigCopy.U64(0);
+    bigCopy.Bytes(std::string(kMaxCopyData + 1, 'x'));
+    DesktopReply reply;
+    const std::string replyBody = EncodeReply(reply);
+    std::string badStatus = replyBody;
+    badStatus[5] = 9;
+
+    for (const std::string& body :
+         {std::string(), valid.substr(0, valid.size() - 1), valid + "x",
+          std::string("\x63\0\0\0\0", 5), badButton, hugeCount.body(), bigCopy.body(), replyBody}) {
+        EXPECT_FALSE(DecodeRequest(body)) << body.size();
+    }
+    EXPECT_TRUE(DecodeReply(replyBody));
+    for (const std::string& body : {valid, badStatus, replyBody + "x", replyBody.substr(0, 9)}) {
+        EXPECT_FALSE(DecodeReply(body)) << body.size();
+    }
+    // A window count larger than the payload could hold fails before anything is made.
+    FrameWriter manyWindows;
+    manyWindows.U32(1);
+    manyWindows.U8(1);
+    manyWindows.U32(0xFFFFFFFF);
+    EXPECT_FALSE(DecodeProcessView(manyWindows.body()));
+}
+
+TEST(DesktopProtocolTest, PointerMessagesCannotCross) {
+    for (UINT message :
+         {WM_SETTEXT, WM_GETTEXT, WM_CREATE, WM_NCCREATE, WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO}) {
+        EXPECT_TRUE(CarriesPointer(message)) << message;
+    }
+    for (UINT message : {WM_NULL, WM_CLOSE, WM_COPYDATA, WM_USER, WM_USER + 3745, WM_APP + 403}) {
+        EXPECT_FALSE(CarriesPointer(message)) << message;
+    }
+}
+
+class FramedSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        socket = std::make_unique<FramedSocket>(fds[0]);
+        peer = fds[1];
+    }
+    void TearDown() override {
+        if (peer >= 0) close(peer);
+    }
+    void Write(const std::string& bytes) {
+        ASSERT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    std::unique_ptr<FramedSocket> socket;
+    int peer = -1;
+};
+
+TEST_F(FramedSocketTest, FramesArriveWholeWhateverPiecesTheyComeIn) {
+    const std::string stream = Frame("one") + Frame(std::string(100000, 'b')) + Frame("three");
+    std::vector<std::string> got;
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t piece = std::min<std::size_t>(at < 10 ? 1 : 7919, stream.size() - at);
+        Write(stream.substr(at, piece));
+        at += piece;
+        ASSERT_TRUE(socket->ReadAvailable());
+        while (std::optional<std::string> body = socket->TakeFrame()) got.push_back(*body);
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "one");
+    EXPECT_EQ(got[1].size(), 100000u);
+    EXPECT_EQ(got[2], "three");
+}
+
+TEST_F(FramedSocketTest, AZeroLengthBreaksTheStream) {
+    Write(Frame("fine") + std::string(4, '\0') + "rest");
+    socket->ReadAvailable();
+    EXPECT_EQ(socket->TakeFrame(), "fine") << "what came before is kept";
+    EXPECT_FALSE(socket->TakeFrame());
+    EXPECT_FALSE(socket->open());
+    EXPECT_FALSE(socket->Send("late"));
+}
+
+TEST_F(FramedSocketTest, ALengthOverTheBoundBreaksTheStreamBeforeItsBodyComes) {
+    Write(std::string("\x05\x10\x10\x00", 4) + "rest");
+    EXPECT_FALSE(socket->ReadAvailable());
+    EXPECT_FALSE(socket->open());
+    EXPECT_EQ(socket->TakeFrame(), std::nullopt) << "nothing of a broken stream is handed out";
+}
+
+TEST_F(FramedSocketTest, ClosingEndsTheSocketAfterWhatWasSent) {
+    Write(Frame("last"));
+    close(peer);
+    peer = -1;
+    EXPECT_FALSE(socket->ReadAvailable());
+    EXPECT_EQ(socket->TakeFrame(), "last");
+    EXPECT_FALSE(socket->Send("x")) << "a closed socket takes nothing (and raises no SIGPIPE)";
+}
+
+TEST_F(FramedSocketTest, OutputTheSocketCannotTakeYetWaitsForFlush) {
+    const std::string big(FramedSocket::kMaxFrameBody, 'z');
+    EXPECT_TRUE(socket->Send(big));
+    EXPECT_TRUE(socket->HasPendingOutput()) << "a socket buffer holds less than a megabyte";
+    EXPECT_FALSE(socket->Send(big + "z")) << "over the bound";
+    FramedSocket reader(peer);
+    peer = -1;
+    std::optional<std::string> body;
+    while (!body) {
+        socket->Flush();
+        reader.ReadAvailable();
+        body = reader.TakeFrame();
+    }
+    EXPECT_EQ(body->size(), big.size());
+    EXPECT_FALSE(socket->HasPendingOutput());
+}
+
+}  // namespace
+}  // namespace lumeno::win32
