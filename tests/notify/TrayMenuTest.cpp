@@ -8,8 +8,8 @@
 
 #include "afx/Afx.h"
 #include "notify/TrayMenu.h"
-#include "win32/Clock.h"
-#include "win32/DesktopControl.h"
+#include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace {
 
