@@ -10,6 +10,7 @@
 #include "afx/CFrameWnd.h"
 #include "afx/CMFCVisualManager.h"
 #include "afx/CMFCVisualManagerWindows7.h"
+#include "afx/CPtrList.h"
 #include "afx/CWinApp.h"
 #include "afx/CWnd.h"
 #include "afx/MessageHandlers.h"

@@ -123,6 +123,10 @@ public:
     BOOL SetForegroundWindow();
     BOOL FlashWindow(BOOL bInvert);
     int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
+    // The window's menu bar, or null. SetMenu(nullptr) detaches it: the window no longer
+    // destroys it, and whoever holds it (a frame's m_hMenuDefault) frees it.
+    HMENU GetMenu() const;
+    BOOL SetMenu(HMENU hMenu);
     CWnd* GetParent() const;
     int GetDlgCtrlID() const;
     // A message box owned by this window; a null caption is the application's name.

@@ -8,10 +8,22 @@
 // The controller window's class; a second start of the program finds the first by it.
 inline constexpr const char16_t* kControllerClassName = u"LumenoNetClass";
 
+// Sent by a chat window to the controller when it is created: wParam its window.
+inline constexpr UINT UWM_ADD_WINDOW = 0x8190;
+// Posted by a chat window to the controller when it closes: wParam its window.
+inline constexpr UINT UWM_REMOVE_WINDOW = 0x8191;
 // Posted by a second start of the program to the first instance's controller.
 inline constexpr UINT UWM_SHOW_MAIN = 0x8193;
 // WM_COPYDATA's dwData for a packet record in the ANSI code page, ended by a NUL byte.
 inline constexpr ULONG_PTR COPYDATA_PACKET = 0x8196;
+// A packet record in wParam. To the controller (sent; the record stays the sender's):
+// lParam 0 execute, 1 from the service (fan-out), 2 execute and send to the service, or
+// the sending chat window. To a chat view or popup browser window (posted by the engine's
+// client; the record belongs to the receiver): lParam 0.
+inline constexpr UINT UWM_PACKET = 0x8194;
+// Posted by a chat window to the window attached to it when it moved: wParam the old left
+// less the new, lParam the old top less the new.
+inline constexpr UINT UWM_FOLLOW_MOVE = 0x8195;
 // Sent by the engine's client to the owner of a new child browser: wParam the browser's
 // identifier, lParam the CefBrowser, valid for the call.
 inline constexpr UINT UWM_BROWSER_CREATED = 0x813B;

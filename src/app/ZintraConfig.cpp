@@ -1,5 +1,6 @@
 #include "app/ZintraConfig.h"
 
+#include "app/ProgramState.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -19,6 +20,14 @@ std::u16string ZintraConfig::BesideExecutable() {
     WCHAR folder[_MAX_DIR] = {};
     _wsplitpath_s(module, drive, _MAX_DRIVE, folder, _MAX_DIR, nullptr, 0, nullptr, 0);
     return std::u16string(drive) + folder + u"zintra.ini";
+}
+
+ZintraConfig ZintraConfig::ForProgram() {
+    const ProgramState* state = ProgramState::Current();
+    if (state != nullptr && !state->ConfigurationPath().empty()) {
+        return ZintraConfig(state->ConfigurationPath());
+    }
+    return ZintraConfig(BesideExecutable());
 }
 
 std::u16string ZintraConfig::Text(const char16_t* key, const std::u16string& fallback) const {
@@ -45,6 +54,7 @@ std::u16string ZintraConfig::TraderMutexPrefix() const { return Text(u"MTX", u"Q
 std::u16string ZintraConfig::TraderWindowPrefix() const { return Text(u"WINNAME", u"Q5V TRADER"); }
 int ZintraConfig::Gpu() const { return Number(u"GPU", 1); }
 int ZintraConfig::DevShow() const { return Number(u"DEVSHOW", 0); }
+std::u16string ZintraConfig::Origins() const { return Text(u"ORIGINS", u""); }
 
 std::u16string ZintraConfig::ChatHost() const { return Text(u"SERVER", u"127.0.0.1"); }
 int ZintraConfig::SessionPort() const { return Number(u"PORT", 8087); }

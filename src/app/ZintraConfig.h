@@ -20,6 +20,8 @@
 //   WINNAME     text    "Q5V TRADER"         first part of its instances' window titles
 //   GPU         number  1                    0 starts the engine without GPU use
 //   DEVSHOW     number  0                    1 gives pages a developer context menu
+//   ORIGINS     text    ""                   further origins whose pages may send
+//                                            packets, blank-separated scheme://host[:port]
 // Values of the installation, which the program's own text leaves to it:
 //   SERVER      text    "127.0.0.1"          host name (or address) of the chat service
 //   PORT        number  8087                 TCP port of the session with the service
@@ -46,6 +48,9 @@ public:
     // module's file name (read into 256 characters, so at most 255 are used) and
     // "zintra.ini". Start-up and the engine's command-line hook both build it here.
     static std::u16string BesideExecutable();
+    // The running program's file: the application object's path (ProgramState), else the
+    // one beside the executable.
+    static ZintraConfig ForProgram();
     const std::u16string& path() const { return path_; }
 
     std::u16string MutexName() const;
@@ -59,6 +64,7 @@ public:
     std::u16string TraderWindowPrefix() const;
     int Gpu() const;
     int DevShow() const;
+    std::u16string Origins() const;
 
     std::u16string ChatHost() const;
     int SessionPort() const;

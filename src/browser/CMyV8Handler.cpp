@@ -10,9 +10,13 @@ bool CMyV8Handler::Execute(const CefString& name, CefRefPtr<CefV8Value> /*object
 
     CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
     CefRefPtr<CefListValue> list = message->GetArgumentList();
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        list->SetString(i, arguments[i]->GetStringValue());
+    list->SetString(kTextArgument, arguments[0]->GetStringValue());
+    if (arguments.size() > kCallbackArgument) {
+        list->SetString(kCallbackArgument, arguments[kCallbackArgument]->GetStringValue());
     }
+    // The program obeys only its service's pages, judged by the calling frame.
+    CefRefPtr<CefFrame> frame = context ? context->GetFrame() : nullptr;
+    list->SetString(kFrameAddressArgument, frame ? frame->GetURL() : CefString());
     if (browser) browser->SendProcessMessage(PID_BROWSER, message);
     return true;
 }

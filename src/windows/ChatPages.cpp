@@ -1,0 +1,14 @@
+#include "windows/ChatPages.h"
+
+#include "app/ZintraConfig.h"
+
+std::u16string ChatServiceBaseAddress() { return ZintraConfig::ForProgram().ChatServiceAddress(); }
+
+std::u16string ChatPageAddress(const std::u16string& address) {
+    if (address.starts_with(u"http")) return address;
+    return ChatServiceBaseAddress() + address;
+}
+
+std::u16string DeliveryScript(const PacketText& packet) {
+    return u"JSRecv(\"" + packet.GetScriptText() + u"\")";
+}

@@ -1,0 +1,17 @@
+// What every chat window shares about its pages: the chat service's base address, the
+// addresses pages are opened at, and the script that hands a packet to a page.
+//
+// Thread: the UI thread.
+#pragma once
+
+#include <string>
+
+#include "packet/PacketText.h"
+
+// "http://<chat service host>/" of the running installation (ZintraConfig::ForProgram).
+std::u16string ChatServiceBaseAddress();
+// `address` as it is when it starts with "http" (at its first character), else the base
+// address followed by it: "chat?seq=5" and "/tt" are pages of the service.
+std::u16string ChatPageAddress(const std::u16string& address);
+// "JSRecv(\"<the packet's script text>\")": the page receives the packet exactly.
+std::u16string DeliveryScript(const PacketText& packet);
