@@ -19,6 +19,7 @@ public:
     ~CTipWnd() override;
 
     // Makes the window in `parent` (the desktop window for a free-standing tip).
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style, const RECT& rect);
 
     void SetText(std::u16string text);
