@@ -1,0 +1,150 @@
+// The program as a user meets it, on Chromium: started from an installation folder of the
+// test's own with a page the test serves on loopback, it shows its tray icon and one second
+// later its main chat window on that page; the tray's menu, chosen with the desktop control
+// tool, hides and refreshes the window; its exit asks first and ends the program on Yes.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ProgramFixture.h"
+#include "cef/chromium/ChromiumProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Serves the main chat page on 127.0.0.1 and counts its requests.
+class MainPageServer {
+public:
+    MainPageServer() {
+        server_.Get("/tt", [this](const httplib::Request&, httplib::Response& res) {
+            ++requests_;
+            res.set_content(
+                "<html><head><title>main</title></head><body>루메노</body>"
+                "<script>function JSRecv(t) {}</script></html>",
+                "text/html; charset=utf-8");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~MainPageServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/tt"; }
+    int Requests() const { return requests_; }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+class ProgramTrayTest : public lumeno::app::testing::ProgramFixture {
+protected:
+    static constexpr const char* kTitle = "루메노 시험";
+
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        if (lumeno::cef::chromium::ChromiumProcess::FindExecutable("").empty()) {
+            GTEST_SKIP() << "chromium is not installed";
+        }
+        setenv("LUMENO_CEF_BACKEND", "chromium", 1);
+    }
+
+    // The control tool's lines that hold every one of `parts` and are not the controller's.
+    std::vector<std::string> Lines(const std::vector<std::string>& parts) {
+        std::vector<std::string> found;
+        for (const std::string& line : RunTool({"list"}).lines) {
+            bool all = line.find("class=\"LumenoNetClass\"") == std::string::npos;
+            for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
+            if (all) found.push_back(line);
+        }
+        return found;
+    }
+    bool Shown(const std::vector<std::string>& parts, std::chrono::milliseconds limit = 30s) {
+        return PumpUntil([&] { return !Lines(parts).empty(); }, limit);
+    }
+    bool Gone(const std::vector<std::string>& parts, std::chrono::milliseconds limit = 10s) {
+        return PumpUntil([&] { return Lines(parts).empty(); }, limit);
+    }
+    // The main chat window's line: the window, other than the controller, whose text is
+    // the title.
+    std::vector<std::string> MainWindow(const char* visible) {
+        return {std::string("text=\"") + kTitle + "\"", std::string(" visible=") + visible};
+    }
+    bool Tool(const std::vector<std::string>& arguments) { return RunTool(arguments).status == 0; }
+
+    // Processes whose command line names `folder` (the program and its engine, whose data
+    // lives in the installation's "cache").
+    static int ProcessesUsing(const fs::path& folder) {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(in)), {});
+            if (line.find(folder.string()) != std::string::npos) ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(ProgramTrayTest, ShowsItsTrayIconThenItsMainChatWindowAndEndsThroughTheTrayMenu) {
+    MainPageServer page;
+    const fs::path program =
+        Install("install", std::string("[ZINTRA]\nTIT=") + kTitle + "\nURL=" + page.Url() + "\n");
+    const auto started = Clock::now();
+    auto lumeno = Start(program);
+
+    ASSERT_TRUE(Shown({"tray pid=" + std::to_string(lumeno->pid()), kTitle})) << "the tray icon";
+    ASSERT_TRUE(Shown(MainWindow("1")));
+    // The window comes a second after the controller, which is made after the start: the
+    // bound that holds however late this side looks.
+    EXPECT_GE(Clock::now() - started, 1s);
+    EXPECT_TRUE(PumpUntil([&] { return page.Requests() > 0; }, 30s)) << "on the configured page";
+
+    // The tray menu: hide, then a click on the icon brings the window back.
+    ASSERT_TRUE(Tool({"tray-click", "right"}));
+    ASSERT_TRUE(Shown({"menu pid=", "32776:\"숨기기\"", "32781:\"새로고침\"", "32773:\"종료\""}));
+    ASSERT_TRUE(Tool({"menu-choose", "숨기기"}));
+    EXPECT_TRUE(Shown(MainWindow("0")));
+    ASSERT_TRUE(Tool({"tray-click", "left"}));
+    EXPECT_TRUE(Shown(MainWindow("1")));
+
+    // Refreshing reloads the page.
+    const int requests = page.Requests();
+    ASSERT_TRUE(Tool({"tray-click", "right"}));
+    ASSERT_TRUE(Shown({"menu pid=", "32781:"}));
+    ASSERT_TRUE(Tool({"menu-choose", "32781"}));
+    EXPECT_TRUE(PumpUntil([&] { return page.Requests() > requests; }, 30s));
+
+    // Exit asks first: No keeps the program, Yes ends it.
+    const std::string question = std::string("text=\"") + kTitle + " 을 종료하시겠습니까?\"";
+    for (const char* answer : {"IDNO", "IDYES"}) {
+        ASSERT_TRUE(Tool({"tray-click", "right"}));
+        ASSERT_TRUE(Shown({"menu pid=", "32773:"}));
+        ASSERT_TRUE(Tool({"menu-choose", "종료"}));
+        ASSERT_TRUE(Shown({"msgbox pid=", question}));
+        ASSERT_TRUE(Tool({"msgbox-answer", answer}));
+        if (std::string(answer) == "IDNO") {
+            EXPECT_TRUE(Gone({"msgbox pid="}));
+            EXPECT_TRUE(StillRuns(*lumeno));
+        }
+    }
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_TRUE(Lines({"tray pid="}).empty());
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesUsing(program.parent_path()) == 0; }, 10s))
+        << "nothing of the program is left";
+}
+
+}  // namespace
