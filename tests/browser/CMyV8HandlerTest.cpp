@@ -73,7 +73,7 @@ protected:
     CefRefPtr<TestClient> client = new TestClient;
 };
 
-TEST_F(CMyV8HandlerTest, SendsThePacketTextAndTheOtherArgumentsToTheProgram) {
+TEST_F(CMyV8HandlerTest, SendsTheTextTheCallbackAndTheCallingFramesAddress) {
     const auto messages = MessagesFor({
         JsPacket({ScriptValue::String(u"<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"),
                   ScriptValue::Function()}),
@@ -83,10 +83,28 @@ TEST_F(CMyV8HandlerTest, SendsThePacketTextAndTheOtherArgumentsToTheProgram) {
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].name, "jsPacket");
     EXPECT_EQ(messages[0].source, PID_RENDERER);
-    EXPECT_EQ(messages[0].arguments, (Strings{"<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>", ""}));
-    // The text arrives unchanged; without a callback there is no second argument here.
-    EXPECT_EQ(messages[1].arguments, (Strings{"<PKT>100%</PKT>"}));
-    EXPECT_EQ(messages[2].arguments, (Strings{"a", "b", "c"}));
+    EXPECT_EQ(messages[0].arguments,
+              (Strings{"<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>", "", "http://127.0.0.1/tt"}));
+    // The text arrives unchanged; without a callback the second argument stays empty, and
+    // the frame's address keeps its place whatever else the call passed.
+    EXPECT_EQ(messages[1].arguments, (Strings{"<PKT>100%</PKT>", "", "http://127.0.0.1/tt"}));
+    EXPECT_EQ(messages[2].arguments, (Strings{"a", "b", "http://127.0.0.1/tt"}));
+}
+
+TEST_F(CMyV8HandlerTest, AnIframeSendsItsOwnAddressNotTheTopDocuments) {
+    ScriptedPage inner;
+    inner.onLoad = {JsPacket({ScriptValue::String(u"<PKT></PKT>"), ScriptValue::Function()})};
+    engine->AddPage(u"http://ads.example/frame", inner);
+    ScriptedPage outer;
+    outer.frames = {u"http://ads.example/frame"};
+    engine->AddPage(u"http://127.0.0.1/tt", outer);
+    CefWindowInfo info;
+    info.SetAsChild(host, RECT{0, 0, 400, 300});
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client, u"http://127.0.0.1/tt",
+                                              CefBrowserSettings(), nullptr));
+    desktop.AdvanceBy(100);
+    ASSERT_EQ(client->messages.size(), 1u);
+    EXPECT_EQ(client->messages[0].arguments.at(2), "http://ads.example/frame");
 }
 
 TEST_F(CMyV8HandlerTest, AnEmptyTextSendsNothingAndYieldsUndefined) {
