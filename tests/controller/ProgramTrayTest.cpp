@@ -1,20 +1,24 @@
 // The program as a user meets it, on Chromium: started from an installation folder of the
 // test's own with a page the test serves on loopback, it shows its tray icon and one second
 // later its main chat window on that page; the tray's menu, chosen with the desktop control
-// tool, hides and refreshes the window; its exit asks first and ends the program on Yes.
+// tool, hides and refreshes the window; what a second start sends shows the window and
+// reaches the page; the exit asks first and ends the program on Yes.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ProgramFixture.h"
+#include "app/UserMessages.h"
 #include "cef/chromium/ChromiumProcess.h"
 
 namespace {
@@ -23,16 +27,23 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Serves the main chat page on 127.0.0.1 and counts its requests.
+// Serves the main chat page on 127.0.0.1, counts its requests and keeps what the page
+// received through JSRecv (the page posts each text back).
 class MainPageServer {
 public:
     MainPageServer() {
         server_.Get("/tt", [this](const httplib::Request&, httplib::Response& res) {
             ++requests_;
             res.set_content(
-                "<html><head><title>main</title></head><body>루메노</body>"
-                "<script>function JSRecv(t) {}</script></html>",
+                "<html><head><title>main</title></head><body>루메노</body><script>"
+                "function JSRecv(t) { fetch('/got', {method: 'POST', body: t}); }"
+                "</script></html>",
                 "text/html; charset=utf-8");
+        });
+        server_.Post("/got", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            received_.push_back(req.body);
+            res.status = 204;
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -43,8 +54,14 @@ public:
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/tt"; }
     int Requests() const { return requests_; }
+    std::vector<std::string> Received() {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
 
 private:
+    std::mutex mutex_;
+    std::vector<std::string> received_;
     httplib::Server server_;
     int port_ = 0;
     std::atomic<int> requests_{0};
@@ -120,6 +137,25 @@ TEST_F(ProgramTrayTest, ShowsItsTrayIconThenItsMainChatWindowAndEndsThroughTheTr
     EXPECT_TRUE(Shown(MainWindow("0")));
     ASSERT_TRUE(Tool({"tray-click", "left"}));
     EXPECT_TRUE(Shown(MainWindow("1")));
+
+    // What a second start does: the show request brings the hidden window back, and a
+    // packet handed over by WM_COPYDATA reaches the page through JSRecv at once.
+    ASSERT_TRUE(Tool({"tray-click", "right"}));
+    ASSERT_TRUE(Shown({"menu pid=", "32776:"}));
+    ASSERT_TRUE(Tool({"menu-choose", "32776"}));
+    ASSERT_TRUE(Shown(MainWindow("0")));
+    const HWND controller = FindWindowW(u"LumenoNetClass", nullptr);
+    ASSERT_TRUE(PostMessageW(controller, UWM_SHOW_MAIN, 0, 0));
+    EXPECT_TRUE(Shown(MainWindow("1")));
+    std::string packet = "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>chat?seq=7</URI></PKT>";
+    COPYDATASTRUCT data{COPYDATA_PACKET, static_cast<DWORD>(packet.size() + 1), packet.data()};
+    SendMessageW(controller, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const auto got = page.Received();
+            return std::find(got.begin(), got.end(), packet) != got.end();
+        },
+        30s));
 
     // Refreshing reloads the page.
     const int requests = page.Requests();
