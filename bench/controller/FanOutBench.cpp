@@ -110,6 +110,7 @@ public:
         setenv("LUMENO_PREFIX", (folder_ + "/prefix").c_str(), 1);
         setenv("LUMENO_SESSION_DIR", (folder_ + "/session").c_str(), 1);
         setenv("HOME", folder_.c_str(), 1);
+        setenv("TMPDIR", folder_.c_str(), 1);
         std::ofstream(folder_ + "/zintra.ini") << "[ZINTRA]\nURL=" << pageUrl << "\n";
         if (backend) {
             lumeno::cef::Engine::UseBackend(backend);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ProgramFixture.h"
@@ -78,6 +79,25 @@ protected:
             GTEST_SKIP() << "chromium is not installed";
         }
         setenv("LUMENO_CEF_BACKEND", "chromium", 1);
+        // The program and its engine keep their files in the case's folder, never the user's.
+        for (const char* name : {"HOME", "TMPDIR"}) {
+            const char* value = getenv(name);
+            saved_.emplace_back(
+                name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            const fs::path folder = temp() / (std::string(name) == "HOME" ? "home" : "tmp");
+            fs::create_directories(folder);
+            setenv(name, folder.c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        ProgramFixture::TearDown();
     }
 
     // The control tool's lines that hold every one of `parts` and are not the controller's.
@@ -102,6 +122,8 @@ protected:
         return {std::string("text=\"") + kTitle + "\"", std::string(" visible=") + visible};
     }
     bool Tool(const std::vector<std::string>& arguments) { return RunTool(arguments).status == 0; }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 
     // Processes whose command line names `folder` (the program and its engine, whose data
     // lives in the installation's "cache").
