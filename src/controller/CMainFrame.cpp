@@ -235,7 +235,7 @@ CMyBrowserFrame* CMainFrame::CreateChatWindow(const PacketText& packet) {
     auto* window = new CMyBrowserFrame;
     // A window that cannot be made has deleted itself.
     if (!window->CreateFromPacket(packet)) return nullptr;
-    ::SetMenu(window->GetSafeHwnd(), nullptr);
+    window->SetMenu(nullptr);
     window->UpdateWindow();
     return window;
 }
