@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "ProgramLoop.h"
 #include "app/ProgramState.h"
 #include "browser/ClientApp.h"
 #include "cef/Cef.h"
@@ -25,16 +26,14 @@
 #include "controller/CMainFrame.h"
 #include "win32/Windows.h"
 #include "win32/base/Clock.h"
-#include "win32/base/RunLoop.h"
 #include "win32/kernel32/WinPath.h"
 #include "win32/win32u/DesktopControl.h"
 
 namespace {
 
+using lumeno::bench::RunUntil;
 using lumeno::win32::Clock;
 using lumeno::win32::DesktopControl;
-using lumeno::win32::RunLoop;
-using lumeno::win32::TimeMs;
 
 class BenchApp : public CWinApp, public ProgramState {
 public:
@@ -71,31 +70,6 @@ private:
     int port_ = 0;
     std::thread thread_;
 };
-
-// One wait of the thread's loop, ending within about `ms` at the latest.
-void WaitAWhile(TimeMs ms) {
-    RunLoop& loop = RunLoop::Current();
-    lumeno::win32::TaskId pending = 0;
-    std::function<void()> tick = [&] { pending = loop.PostDelayedTask(ms, [&] { tick(); }); };
-    tick();
-    loop.WaitForWork(false);
-    loop.CancelTask(pending);
-}
-
-// The program's loop on the real clock until `done`, bounded.
-bool RunUntil(const std::function<bool()>& done, TimeMs boundMs = 30000) {
-    const TimeMs end = Clock::Now() + boundMs;
-    while (!done()) {
-        if (Clock::Now() >= end) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&msg);
-            cef_do_message_loop_work();
-        }
-        WaitAWhile(5);
-    }
-    return true;
-}
 
 // The controller with `windows` chat windows (the main one and plain ones), in a folder,
 // prefix and session of its own, on the engine given.
