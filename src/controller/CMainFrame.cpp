@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kSize = 100;
 
-constexpr int kMainChatKind = 1;
-constexpr int kChatRoomKind = 2;
-constexpr int kPlainKind = 3;
-constexpr int kSideKind = 4;
-constexpr int kTraderPageKind = 5;
-
 constexpr int kCommandPacket = 9000;
 constexpr int kMemberData = 1;
 constexpr int kAlert = 2005;
@@ -32,11 +26,9 @@ constexpr LPARAM kRouteToService = 2;
 constexpr const char16_t* kAutoStartValue = u"LUMENO";
 constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-CMyBrowserView& ViewOf(CMyBrowserFrame& window) { return window.GetView(); }
-
 // Hands `packet` to the window's page through its view's queue, which owns it from then on.
 void Enqueue(CMyBrowserFrame& window, std::unique_ptr<PacketText> packet) {
-    ViewOf(window).EnqueuePacket(packet.release());
+    window.GetView().EnqueuePacket(packet.release());
 }
 
 // Shows a window that is hidden, else restores a minimised one, else brings it forward.
@@ -195,7 +187,7 @@ void CMainFrame::CheckMainPageVersion() {
     CMyBrowserFrame* main = GetMainChatWindow();
     // Until the window is seen visible at a tick the check waits for the next one.
     if (main == nullptr || !main->IsWindowVisible()) return;
-    ViewOf(*main).ExecuteScript(u"JSVerCheck('1.5')");
+    main->GetView().ExecuteScript(u"JSVerCheck('1.5')");
     KillTimer(kVersionCheckTimer);
 }
 
@@ -217,7 +209,8 @@ void CMainFrame::EndTradingPrograms() {
 
 CMyBrowserFrame* CMainFrame::GetMainChatWindow() {
     for (const ChatWindowEntry& entry : m_windows) {
-        if (HasWindow(entry) && entry.window->GetKind() == kMainChatKind) return entry.window;
+        if (HasWindow(entry) && entry.window->GetKind() == CMyBrowserFrame::kMain)
+            return entry.window;
     }
     const ZintraConfig config = Config();
     PacketText packet(0);
@@ -225,7 +218,7 @@ CMyBrowserFrame* CMainFrame::GetMainChatWindow() {
     packet.AddValue(u"URL", config.MainChatUrl());
     packet.AddNumber(u"WW", config.MainChatWidth());
     packet.AddNumber(u"HH", config.MainChatHeight());
-    packet.AddNumber(u"TP", kMainChatKind);
+    packet.AddNumber(u"TP", CMyBrowserFrame::kMain);
     CMyBrowserFrame* main = CreateChatWindow(packet);
     if (main != nullptr) main->ShowWindow(SW_SHOW);
     return main;
@@ -290,14 +283,8 @@ void CMainFrame::OnHideMain() {
 void CMainFrame::OnRefreshMain() {
     CMyBrowserFrame* main = GetMainChatWindow();
     if (main == nullptr) return;
-    if (!main->IsWindowVisible()) {
-        main->ShowWindow(SW_SHOW);
-    } else if (main->IsIconic()) {
-        main->ShowWindow(SW_RESTORE);
-    } else {
-        main->SetForegroundWindow();
-    }
-    ViewOf(*main).ReloadPage();
+    BringForward(*main);
+    main->GetView().ReloadPage();
 }
 
 void CMainFrame::OnTraderCommand(UINT nID) {
@@ -476,10 +463,11 @@ void CMainFrame::OpenChatWindow(const PacketText& packet, LPARAM route) {
     CMyBrowserFrame* window = FindChatWindowByTitle(packet);
     if (window != nullptr) {
         const int kind = window->GetKind();
-        if ((kind == kPlainKind || kind == kSideKind) && window->m_bFollow) {
+        if ((kind == CMyBrowserFrame::kPlain || kind == CMyBrowserFrame::kSide) &&
+            window->m_bFollow) {
             MoveFollowingWindow(*window, packet);
-        } else if (kind == kTraderPageKind) {
-            ViewOf(*window).ReloadPage();
+        } else if (kind == CMyBrowserFrame::kTraderPage) {
+            window->GetView().ReloadPage();
         }
     } else {
         window = CreateChatWindow(packet);
@@ -526,7 +514,7 @@ void CMainFrame::AttachToSender(CMyBrowserFrame& window, LPARAM route) {
 
 void CMainFrame::CloseChatRooms() {
     for (const ChatWindowEntry& entry : m_windows) {
-        if (HasWindow(entry) && entry.window->GetKind() == kChatRoomKind) {
+        if (HasWindow(entry) && entry.window->GetKind() == CMyBrowserFrame::kChatRoom) {
             ::PostMessageW(entry.hWnd, WM_CLOSE, 0, 0);
         }
     }
@@ -557,8 +545,8 @@ void CMainFrame::SendTraderCommand(const PacketText& packet, WPARAM command, boo
 void CMainFrame::SendToTraderPages(const PacketText& packet) {
     const std::u16string script = u"JSQ5VRecv(\"" + packet.GetScriptText() + u"\")";
     for (const ChatWindowEntry& entry : m_windows) {
-        if (HasWindow(entry) && entry.window->GetKind() == kTraderPageKind) {
-            ViewOf(*entry.window).ExecuteScript(script);
+        if (HasWindow(entry) && entry.window->GetKind() == CMyBrowserFrame::kTraderPage) {
+            entry.window->GetView().ExecuteScript(script);
         }
     }
 }
@@ -568,7 +556,7 @@ void CMainFrame::ShowMainWithAddress(const PacketText& packet) {
     if (main == nullptr) return;
     const std::u16string address = packet.GetValue(u"URL");
     if (address.empty()) {
-        ViewOf(*main).ReloadPage();
+        main->GetView().ReloadPage();
     } else {
         main->LoadUrl(address);
     }
