@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "win32/base/Clock.h"
+#include "windows/ChatPages.h"
 #include "win32/kernel32/WinPath.h"
 
 namespace lumeno::controller::testing {
@@ -99,7 +100,7 @@ std::vector<std::u16string> ControllerFixture::Delivered(const CWnd* window) con
 }
 
 std::u16string ControllerFixture::DeliveryOf(const std::u16string& text) {
-    return u"JSRecv(\"" + PacketText(text).GetScriptText() + u"\")";
+    return DeliveryScript(PacketText(text));
 }
 
 std::u16string ControllerFixture::Title(HWND window) {
