@@ -12,7 +12,9 @@ build="$root/build/gcc"
 demo="$root/build/demo"
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DLUMENO_WERROR=ON >/dev/null
+# Optimised, as the tests build it (scripts/test.sh), so both share the folder.
+cmake -S "$root" -B "$build" -G Ninja -DLUMENO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Lumeno lumeno-desktop
 
 # A fresh installation, session and prefix for every run.
@@ -45,6 +47,7 @@ done
 "$tool" list
 echo
 echo "To look again: LUMENO_SESSION_DIR=$demo/session $tool list"
+echo "Or put the tool on PATH: export PATH=\"$build/bin:\$PATH\" LUMENO_SESSION_DIR=$demo/session"
 
 if [ -t 0 ]; then
   read -r -p "Press Enter to stop Lumeno. "

@@ -24,6 +24,7 @@ void DestroyRemainingWindows() {
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nCmdShow) {
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return -1;
+    lumeno::win32::EndSessionOnTerminationSignals();
     app->SetCurrentHandles(hInstance, lpCmdLine, nCmdShow);
     const int exitCode = app->InitInstance() ? app->Run() : app->ExitInstance();
     DestroyRemainingWindows();

@@ -1,5 +1,8 @@
 // The program's entry into the class library: the executable's main() calls AfxWinMain,
 // which runs the application object (CWinApp):
+//   the end of the user's session (the termination signals) reaches the program's windows
+//   from now on (win32/SessionEnd.h), and the main window's WM_ENDSESSION shuts the
+//   application down (CWnd::OnEndSession);
 //   the instance handles, command line and application name are set;
 //   InitInstance(); on FALSE, ExitInstance() and its result ends the program;
 //   otherwise Run(), which ends with ExitInstance() once the message loop takes WM_QUIT;

@@ -174,6 +174,7 @@ const MessageMap& CWnd::ClassMessageMap() {
     static const MessageMap map(&CCmdTarget::ClassMessageMap,
                                 {
                                     MapMessage<WM_NCDESTROY, &CWnd::OnNcDestroy>(),
+                                    MapMessage<WM_ENDSESSION, &CWnd::OnEndSession>(),
                                 });
     return map;
 }
@@ -207,6 +208,11 @@ void CWnd::OnMouseMove(UINT, POINT) { Default(); }
 void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
 void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
 void CWnd::OnMouseLeave() { Default(); }
+
+void CWnd::OnEndSession(BOOL bEnding) {
+    CWinApp* app = AfxGetApp();
+    if (bEnding && app != nullptr && app->m_pMainWnd == this) app->ExitInstance();
+}
 
 // The main window's end is the application's end: its destruction posts the quit
 // message, which ends the application's run loop.

@@ -20,6 +20,10 @@
 // FromHandle gives the attached object of a window or, for a window without one, a
 // temporary object that is valid until the application's next idle time (CWinApp::OnIdle).
 //
+// End of the session: every window agrees to it (WM_QUERYENDSESSION, DefWindowProc's
+// TRUE); the application's main window shuts the application down (ExitInstance) on
+// WM_ENDSESSION when the session ends, since the process may end right after it.
+//
 // Thread: the UI thread only; the handle map is the calling thread's. Destroying the
 // window (DestroyWindow, or WM_CLOSE's default handling) may delete a self-owning object:
 // callers must not touch the object afterwards.
@@ -160,6 +164,8 @@ protected:
     void OnLButtonUp(UINT nFlags, POINT point);
     void OnMouseLeave();
     void OnNcDestroy();
+    // The main window's end of the session runs ExitInstance (see above).
+    void OnEndSession(BOOL bEnding);
 
 private:
     explicit CWnd(HWND insertAfter);

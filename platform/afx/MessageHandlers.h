@@ -15,6 +15,7 @@
 //   WM_CLOSE, WM_PAINT, WM_NCPAINT, WM_NCDESTROY, WM_MOUSELEAVE   void OnXxx()
 //   WM_ERASEBKGND      BOOL OnEraseBkgnd(HDC)
 //   WM_NCACTIVATE      BOOL OnNcActivate(BOOL active)
+//   WM_ENDSESSION      void OnEndSession(BOOL ending)
 //   WM_SETFOCUS        void OnSetFocus(CWnd* previous)      (may be null)
 //   WM_COPYDATA        BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT*)
 //   WM_SETCURSOR       BOOL OnSetCursor(CWnd*, UINT hitTest, UINT mouseMessage)
@@ -157,6 +158,16 @@ struct MessageCracker<WM_NCACTIVATE> : RawCracker {
     template <class T>
     static LRESULT Call(T& t, BOOL (T::*h)(BOOL), WPARAM w, LPARAM) {
         return (t.*h)(w != 0 ? TRUE : FALSE);
+    }
+};
+
+template <>
+struct MessageCracker<WM_ENDSESSION> : RawCracker {
+    using RawCracker::Call;
+    template <class T>
+    static LRESULT Call(T& t, void (T::*h)(BOOL), WPARAM w, LPARAM) {
+        (t.*h)(w != 0 ? TRUE : FALSE);
+        return 0;
     }
 };
 

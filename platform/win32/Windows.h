@@ -46,6 +46,7 @@
 #include "win32/win32u/Painting.h"
 #include "win32/win32u/Rects.h"
 #include "win32/win32u/Regions.h"
+#include "win32/win32u/SessionEnd.h"
 #include "win32/win32u/SystemMetrics.h"
 #include "win32/win32u/Timers.h"
 #include "win32/win32u/WindowAttributes.h"

@@ -3,8 +3,14 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <thread>
 
+#include "cef/chromium/ChromiumProcess.h"
 #include "win32/Windows.h"
 
 namespace lumeno::app::testing {
@@ -13,14 +19,64 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using win32::testing::ChildProcess;
 
+namespace {
+
+// The variables the programs get a folder of the test's own for, with their values outside.
+const char* const kOwnFolders[] = {"TMPDIR", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+std::map<std::string, std::optional<std::string>> savedFolders;
+
+}  // namespace
+
 void ProgramFixture::SetUp() {
     DesktopFixture::SetUp();
     setenv("LUMENO_CEF_BACKEND", "scripted", 1);
+    fs::create_directory(TempFolder());
+    fs::create_directory(HomeFolder());
+    for (const char* name : kOwnFolders) {
+        const char* value = std::getenv(name);
+        savedFolders[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    setenv("TMPDIR", TempFolder().c_str(), 1);
+    setenv("HOME", HomeFolder().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (HomeFolder() / ".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (HomeFolder() / ".cache").c_str(), 1);
 }
 
 void ProgramFixture::TearDown() {
     unsetenv("LUMENO_CEF_BACKEND");
+    for (const auto& [name, value] : savedFolders) {
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
     DesktopFixture::TearDown();
+}
+
+bool ProgramFixture::UseChromium() {
+    if (cef::chromium::ChromiumProcess::FindExecutable("").empty()) return false;
+    setenv("LUMENO_CEF_BACKEND", "chromium", 1);
+    return true;
+}
+
+std::string ProgramFixture::LeftOutside() const {
+    std::string left;
+    for (const fs::path& folder : {TempFolder(), HomeFolder()}) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            left += entry.path().string() + "\n";
+        }
+    }
+    return left;
+}
+
+std::string ProgramFixture::ProcessesOfThisTest() const {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(temp().string()) != std::string::npos) found += name + ": " + line + "\n";
+    }
+    return found;
 }
 
 fs::path ProgramFixture::Install(const std::string& folder, std::optional<std::string> ini,

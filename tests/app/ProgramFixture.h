@@ -1,8 +1,9 @@
 // Tests of the program itself (Lumeno.exe) as a real process: each test gets its own
-// temporary folder, desktop session and prefix, installation folders in it, and the
-// scripted engine; this process is on the same desktop (DesktopFixture), so it sees the
-// program's windows and runs the desktop control tool against it. Every wait is bounded;
-// only processes the test started are ended.
+// temporary folder, desktop session and prefix, installation folders in it, a TMPDIR and
+// HOME of its own ("tmp", "home"), and the scripted engine unless it asks for chromium;
+// this process is on the same desktop (DesktopFixture), so it sees the program's windows
+// and runs the desktop control tool against it. Every wait is bounded; only processes the
+// test started are ended.
 #pragma once
 
 #include <chrono>
@@ -30,7 +31,18 @@ protected:
                                   const std::string& file = "Lumeno.exe");
     static std::unique_ptr<win32::testing::ChildProcess> Start(
         const std::filesystem::path& program, const std::vector<std::string>& arguments = {});
+    // Programs started from now on run on chromium; false when it is not installed.
+    static bool UseChromium();
 
+    // The programs' TMPDIR and HOME.
+    std::filesystem::path TempFolder() const { return temp() / "tmp"; }
+    std::filesystem::path HomeFolder() const { return temp() / "home"; }
+    // Whatever the programs left in their TMPDIR and HOME, one path a line; empty when
+    // nothing is there.
+    std::string LeftOutside() const;
+    // The processes whose command line names a path in the test's folder (the programs and
+    // their engines' processes), one "pid: command line" a line.
+    std::string ProcessesOfThisTest() const;
     // Whether some process holds the named mutex of the test's desktop session. Probing
     // makes the mutex for a moment when nobody holds it: a program starting meanwhile would
     // take itself for a second instance.

@@ -1,7 +1,9 @@
 // A second start of the program against a running first instance: the show request, then
 // 100 ms later the command packet when the command line had an argument. The first
 // instance is either this test (a window of class "LumenoNetClass" and the mutex, to see
-// exactly what arrives and when) or the program itself.
+// exactly what arrives and when) or the program itself, on either engine: on chromium the
+// second start's engine finds the installation's profile in use and starts on one of its
+// own, so it reaches the mutex and ends.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,6 +15,7 @@
 
 #include "ProgramFixture.h"
 #include "app/UserMessages.h"
+#include "cef/chromium/ChromiumProfileLock.h"
 
 namespace {
 
@@ -122,6 +125,35 @@ TEST_P(HandOverTest, ShowsTheFirstInstanceThenHandsOverTheCommandPacket) {
     CloseHandle(mutex);
 }
 
+TEST_F(SecondStartTest, OnChromiumAProfileInUseNeitherStopsTheHandOverNorIsTouched) {
+    if (!UseChromium()) GTEST_SKIP() << "chromium is not installed";
+    HANDLE mutex = BecomeFirstInstance();
+    const fs::path program = Install("install");
+    // The first instance's engine holds the installation's profile.
+    const fs::path profile = program.parent_path() / "cache";
+    lumeno::cef::chromium::ChromiumProfileLock held;
+    ASSERT_EQ(held.Take(profile.string()),
+              lumeno::cef::chromium::ChromiumProfileLock::Outcome::Taken);
+
+    auto second = Start(program, {"chat?seq=7"});
+    EXPECT_TRUE(EndsWhilePumping(*second));
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_EQ(arrivals[0].message, UWM_SHOW_MAIN);
+    EXPECT_EQ(arrivals[1].bytes,
+              std::string("<PKT><GBN>9000</GBN><CMD>51</CMD><URI>chat?seq=7</URI></PKT>") + '\0');
+    // Chromium never saw the profile: only the lock is in it.
+    std::vector<std::string> inProfile;
+    for (const auto& entry : fs::directory_iterator(profile)) {
+        inProfile.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(inProfile, std::vector<std::string>{"LumenoEngine.lock"});
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, HandOverTest,
     ::testing::Values(
@@ -137,12 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>d\\Lumeno.exe\"</URI></PKT>"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(SecondStartTest, TheProgramAsFirstInstanceKeepsRunningAndAloneAsController) {
+class ProgramAsFirstInstanceTest : public SecondStartTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProgramAsFirstInstanceTest, KeepsRunningAndAloneAsController) {
+    const bool chromium = std::string(GetParam()) == "chromium";
+    if (chromium && !UseChromium()) GTEST_SKIP() << "chromium is not installed";
     const fs::path program = Install("install");
+    const fs::path profile = program.parent_path() / "cache";
     auto firstInstance = Start(program);
     HWND controller = nullptr;
     ASSERT_TRUE(PumpUntil(
-        [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 10s));
+        [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 30s));
+    const std::string lockedBy =
+        chromium ? fs::read_symlink(profile / "SingletonLock").string() : std::string();
 
     auto second = Start(program, {"chat?seq=7"});
     EXPECT_TRUE(EndsWhilePumping(*second));
@@ -151,11 +191,26 @@ TEST_F(SecondStartTest, TheProgramAsFirstInstanceKeepsRunningAndAloneAsControlle
     int controllers = 0;
     for (const std::string& line : list.lines) {
         if (line.find("class=\"LumenoNetClass\"") != std::string::npos) ++controllers;
+        EXPECT_EQ(line.rfind("msgbox ", 0), std::string::npos) << line;
     }
     EXPECT_EQ(controllers, 1);
+    if (chromium) {
+        // The first instance's chromium still holds its profile; the second's run is gone.
+        EXPECT_EQ(fs::read_symlink(profile / "SingletonLock").string(), lockedBy);
+        int runs = 0;
+        for (const auto& entry : fs::directory_iterator(TempFolder())) runs += entry.is_directory();
+        EXPECT_EQ(runs, 1);
+    }
 
     PostMessageW(controller, WM_CLOSE, 0, 0);
     EXPECT_TRUE(ExitedWith(*firstInstance, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramAsFirstInstanceTest,
+                         ::testing::Values("scripted", "chromium"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -19,6 +19,7 @@ struct FailureCase {
     const char* value;
     const char* text;  // the message shown
     bool pastMutex;    // the configuration file and the mutex exist
+    const char* backend = "scripted";
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +44,7 @@ protected:
 
 TEST_P(StartupFailureTest, ShowsItsMessageAndEndsWhenItIsAnswered) {
     const FailureCase& failure = GetParam();
+    setenv("LUMENO_CEF_BACKEND", failure.backend, 1);
     setenv(failure.variable, failure.value, 1);
     const fs::path program = Install("install");
     auto lumeno = Start(program);
@@ -57,12 +59,17 @@ TEST_P(StartupFailureTest, ShowsItsMessageAndEndsWhenItIsAnswered) {
 
     EXPECT_EQ(RunTool({"msgbox-answer", "IDOK"}).status, 0);
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_EQ(LeftOutside(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StartupFailureTest,
     ::testing::Values(
         FailureCase{"Engine", "LUMENO_CEF_BACKEND", "no-such-engine", "FAIL CEF", false},
+        FailureCase{"ChromiumMissing", "LUMENO_CHROMIUM", "/nonexistent/chromium", "FAIL CEF",
+                    false, "chromium"},
+        FailureCase{"ChromiumEndsAtOnce", "LUMENO_CHROMIUM", "/bin/false", "FAIL CEF", false,
+                    "chromium"},
         FailureCase{"Sockets", "LUMENO_DESKTOP_WITHOUT", "sockets",
                     "Windows 소켓을 초기화하지 못했습니다.", true},
         FailureCase{"Ole", "LUMENO_DESKTOP_WITHOUT", "ole",

@@ -1,13 +1,15 @@
 // Start-up of the program itself, run as a real process from installation folders of the
 // test's own, and its end when its controller window closes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "ProgramFixture.h"
-#include "cef/chromium/ChromiumProcess.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -57,18 +59,58 @@ TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilIt
     EXPECT_FALSE(MutexHeld(u"Lumeno.ZINTRA"));
 }
 
-TEST_F(StartupTest, StartsAndStopsOnTheChromiumEngine) {
-    if (lumeno::cef::chromium::ChromiumProcess::FindExecutable("").empty()) {
-        GTEST_SKIP() << "chromium is not installed";
-    }
-    setenv("LUMENO_CEF_BACKEND", "chromium", 1);
+// How the program is asked to stop, on Chromium: each way runs the whole shutdown, so the
+// engine closes its profile, and nothing the program started is left.
+struct StopCase {
+    const char* name;
+    int signal;  // 0: the controller window is closed
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class ChromiumStopTest : public StartupTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ChromiumStopTest, RunsTheShutdownAndLeavesNothing) {
+    if (!UseChromium()) GTEST_SKIP() << "chromium is not installed";
     const fs::path program = Install("install");
+    const fs::path profile = program.parent_path() / "cache";
     auto lumeno = Start(program);
     ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
     // The engine keeps its data in the installation's "cache" folder.
-    EXPECT_TRUE(fs::is_directory(program.parent_path() / "cache"));
-    EXPECT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(fs::is_symlink(profile / "SingletonLock"));
+
+    if (GetParam().signal == 0) {
+        EXPECT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    } else {
+        ASSERT_EQ(kill(lumeno->pid(), GetParam().signal), 0);
+    }
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    // Chromium closed its profile itself (a killed one leaves its lock behind).
+    EXPECT_FALSE(fs::is_symlink(profile / "SingletonLock"));
+    EXPECT_TRUE(fs::exists(profile / "Local State"));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChromiumStopTest,
+                         ::testing::Values(StopCase{"ControllerClosed", 0},
+                                           StopCase{"Terminated", SIGTERM},
+                                           StopCase{"Interrupted", SIGINT},
+                                           StopCase{"HungUp", SIGHUP}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(StartupTest, ASecondSignalDuringTheShutdownEndsTheProgramAtOnce) {
+    const fs::path program = Install("install");
+    auto lumeno = Start(program);
+    ASSERT_TRUE(WaitForControllers(1));
+    ASSERT_EQ(kill(lumeno->pid(), SIGTERM), 0);
+    // The shutdown lets the engine work for a second; the second signal comes within it.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(kill(lumeno->pid(), SIGINT), 0);
+    const std::optional<int> status = lumeno->Wait(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status)) << *status;
 }
 
 TEST_F(StartupTest, AnEngineSubProcessCreatesNothing) {

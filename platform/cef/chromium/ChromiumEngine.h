@@ -77,6 +77,11 @@ public:
 
     // The browser process's group (its leader's id), -1 when not running.
     pid_t ProcessGroup() const { return process_.Pid(); }
+    // The profile the browser process runs on — the launch's, or a temporary one when
+    // another engine holds that — and its run folder (see ChromiumProcess); empty when
+    // none runs.
+    const std::string& ProfileFolder() const { return process_.ProfileFolder(); }
+    const std::string& RunFolder() const { return process_.RunFolder(); }
     win32::TimeMs CallTimeout() const { return settings_.callTimeoutMs; }
     // The browser-level connection, for calls this API does not wrap (tests, benchmarks).
     DevToolsConnection* Connection() { return IsRunning() ? connection_.get() : nullptr; }

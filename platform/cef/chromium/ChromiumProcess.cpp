@@ -53,8 +53,8 @@ void CloseIfOpen(int& fd) {
 }
 
 // Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void ExecChild(const char* file, char* const argv[], pid_t parent, int commandRead,
-                            int replyWrite, int devNull, int statusWrite) {
+[[noreturn]] void ExecChild(const char* file, char* const argv[], char* const envp[], pid_t parent,
+                            int commandRead, int replyWrite, int devNull, int statusWrite) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the parent died before the line above
@@ -74,7 +74,7 @@ void CloseIfOpen(int& fd) {
     }
     // Whatever else is open (a descriptor someone opened without close-on-exec) stays ours.
     close_range(kFirstFreeFd, ~0U, CLOSE_RANGE_CLOEXEC);
-    execve(file, argv, environ);
+    execve(file, argv, envp);
     int code = errno;
     (void)!write(statusWrite, &code, sizeof code);
     _exit(127);
@@ -99,11 +99,12 @@ std::string ChromiumProcess::FindExecutable(const std::string& explicitPath) {
     return {};
 }
 
-std::vector<std::string> ChromiumProcess::Arguments(const ChromiumLaunch& launch) {
+std::vector<std::string> ChromiumProcess::Arguments(const ChromiumLaunch& launch,
+                                                    const std::string& profile) {
     std::vector<std::string> args = {
         "--headless=new",
         "--remote-debugging-pipe",
-        "--user-data-dir=" + launch.userDataDir,
+        "--user-data-dir=" + profile,
         // Pages open windows as they would in an embedded engine: no popup blocker.
         "--disable-popup-blocking",
         // Off the network except for what pages load.
@@ -115,6 +116,7 @@ std::vector<std::string> ChromiumProcess::Arguments(const ChromiumLaunch& launch
         "--disable-default-apps",
         "--disable-domain-reliability",
         "--disable-client-side-phishing-detection",
+        // The crash reporter's database lands in the run folder's configuration home.
         "--disable-breakpad",
         "--metrics-recording-only",
         "--no-pings",
@@ -137,15 +139,28 @@ bool ChromiumProcess::Start(const ChromiumLaunch& launch, std::string* error) {
         return false;
     };
     if (pid_ > 0) return fail("already started");
-    if (launch.userDataDir.empty()) return fail("no user data folder given");
     std::string file = FindExecutable(launch.executable);
     if (file.empty()) return fail("no chromium binary found");
+    if (!runFolder_.Make(error)) return false;
+    profile_ = launch.userDataDir;
+    // A profile that cannot be locked (an unwritable folder) is left to chromium to judge.
+    if (profile_.empty() || profileLock_.Take(profile_) == ChromiumProfileLock::Outcome::InUse) {
+        profile_ = runFolder_.TemporaryProfile();
+    }
+    auto failAndLetGo = [&](std::string why) {
+        LetGoOfFolders();
+        return fail(std::move(why));
+    };
 
-    std::vector<std::string> args = Arguments(launch);
+    std::vector<std::string> args = Arguments(launch, profile_);
     args.insert(args.begin(), file);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp;
+    for (std::string& assignment : environment) envp.push_back(assignment.data());
+    envp.push_back(nullptr);
 
     int command[2] = {-1, -1};
     int reply[2] = {-1, -1};
@@ -165,17 +180,19 @@ bool ChromiumProcess::Start(const ChromiumLaunch& launch, std::string* error) {
     };
     if (!made || devNull < 0 || command[0] < 0 || reply[1] < 0 || status[1] < 0) {
         closeAll();
-        return fail(std::string("cannot make pipes: ") + std::strerror(errno));
+        return failAndLetGo(std::string("cannot make pipes: ") + std::strerror(errno));
     }
 
     pid_t parent = getpid();
     pid_t child = fork();
     if (child < 0) {
         closeAll();
-        return fail(std::string("fork failed: ") + std::strerror(errno));
+        return failAndLetGo(std::string("fork failed: ") + std::strerror(errno));
     }
-    if (child == 0) ExecChild(file.c_str(), argv.data(), parent, command[0], reply[1], devNull,
-                              status[1]);
+    if (child == 0) {
+        ExecChild(file.c_str(), argv.data(), envp.data(), parent, command[0], reply[1], devNull,
+                  status[1]);
+    }
 
     setpgid(child, child);  // also here, so the group exists whichever side runs first
     pid_ = child;
@@ -243,8 +260,10 @@ bool ChromiumProcess::Reap(bool block) {
     if (!block) {
         siginfo_t info{};
         if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-            if (errno == ECHILD) pid_ = -1;  // reaped by someone else
-            return pid_ <= 0;
+            if (errno != ECHILD) return false;
+            pid_ = -1;  // reaped by someone else
+            LetGoOfFolders();
+            return true;
         }
         if (info.si_pid == 0) return false;  // still running
     }
@@ -257,12 +276,30 @@ bool ChromiumProcess::Reap(bool block) {
     } while (done < 0 && errno == EINTR);
     status_ = done == pid_ ? waitStatus : -1;
     pid_ = -1;
+    LetGoOfFolders();
     return true;
 }
 
 void ChromiumProcess::CloseFds() {
     CloseIfOpen(commandFd_);
     CloseIfOpen(replyFd_);
+}
+
+void ChromiumProcess::LetGoOfFolders() {
+    runFolder_.Remove();
+    profileLock_.Release();
+    profile_.clear();
+}
+
+std::vector<std::string> ChromiumProcess::ChildEnvironment() const {
+    std::vector<std::string> environment;
+    for (char** assignment = environ; *assignment != nullptr; ++assignment) {
+        if (!ChromiumRunFolder::IsRedirected(*assignment)) environment.emplace_back(*assignment);
+    }
+    for (std::string& assignment : runFolder_.Environment()) {
+        environment.push_back(std::move(assignment));
+    }
+    return environment;
 }
 
 }  // namespace lumeno::cef::chromium

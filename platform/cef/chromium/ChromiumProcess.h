@@ -5,6 +5,13 @@
 // started, and it gets SIGKILL when the thread that started it dies, so that a killed
 // program leaves no engine behind. Nothing of ours but the two pipe ends reaches it.
 //
+// Each start has a run folder of its own (ChromiumRunFolder): the child's TMPDIR, HOME and
+// XDG configuration and cache homes point into it (the crash reporter's database with
+// them), so nothing of chromium's appears outside the profile and that folder. The profile is the
+// launch's when no other engine holds it (ChromiumProfileLock), else — and when the launch
+// names none — a temporary one in the run folder. Once the child is reaped, the run folder
+// is removed and the profile let go, however the child ended.
+//
 // Thread: UI thread only. Not copyable; the destructor kills and reaps a running child.
 #pragma once
 
@@ -13,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "cef/chromium/ChromiumProfileLock.h"
+#include "cef/chromium/ChromiumRunFolder.h"
 #include "win32/base/Clock.h"
 
 namespace lumeno::cef::chromium {
@@ -21,7 +30,8 @@ struct ChromiumLaunch {
     // The binary; empty: $LUMENO_CHROMIUM, else the first of chromium, chromium-browser,
     // google-chrome on PATH.
     std::string executable;
-    // The engine's profile and cache folder; must be given.
+    // The engine's profile and cache folder. Empty, or held by another running engine: a
+    // temporary profile, removed with the run.
     std::string userDataDir;
     // The pages' language and the languages they are asked for (navigator.languages,
     // Accept-Language); empty keeps chromium's own choice.
@@ -40,11 +50,13 @@ public:
 
     // The binary Start would use for `explicitPath` (see ChromiumLaunch), or "" if none.
     static std::string FindExecutable(const std::string& explicitPath);
-    // The whole argument list Start passes (without the binary), for `launch`.
-    static std::vector<std::string> Arguments(const ChromiumLaunch& launch);
+    // The whole argument list Start passes (without the binary), for `launch` on `profile`.
+    static std::vector<std::string> Arguments(const ChromiumLaunch& launch,
+                                              const std::string& profile);
 
-    // Spawns the browser. False with `error` set when no binary is found, the pipes or the
-    // process cannot be made, or the child ends at once (exec failure).
+    // Spawns the browser. False with `error` set when no binary is found, the run folder,
+    // the pipes or the process cannot be made, or the child ends at once (exec failure);
+    // nothing is left then.
     bool Start(const ChromiumLaunch& launch, std::string* error);
 
     // Our ends of the pipe, valid after Start until taken: the fd we write commands to and
@@ -53,6 +65,9 @@ public:
     int TakeReplyFd();
 
     pid_t Pid() const { return pid_; }
+    // The profile and the run folder of the running child; empty when none runs.
+    const std::string& ProfileFolder() const { return profile_; }
+    const std::string& RunFolder() const { return runFolder_.Path(); }
     // True while the child has not been reaped; reaps it if it has ended.
     bool IsRunning();
     // The child's wait status once reaped (see waitpid), -1 before.
@@ -66,11 +81,18 @@ public:
 private:
     bool Reap(bool block);
     void CloseFds();
+    // The run's folders, once no child uses them.
+    void LetGoOfFolders();
+    // The child's environment: ours, with the run folder's variables in place.
+    std::vector<std::string> ChildEnvironment() const;
 
     pid_t pid_ = -1;
     int status_ = -1;
     int commandFd_ = -1;
     int replyFd_ = -1;
+    ChromiumRunFolder runFolder_;
+    ChromiumProfileLock profileLock_;
+    std::string profile_;
 };
 
 }  // namespace lumeno::cef::chromium

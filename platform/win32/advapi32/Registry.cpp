@@ -194,6 +194,12 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD ty
     if (const LSTATUS error = Resolve(key, open)) return error;
     if ((open.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
     HiveValue value{type, data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>()};
+    // A text whose size leaves out its terminating NUL is stored with it, as Windows does.
+    std::vector<BYTE>& bytes = value.data;
+    if (type == REG_SZ && !bytes.empty() && bytes.size() % sizeof(WCHAR) == 0 &&
+        (bytes[bytes.size() - 2] != 0 || bytes[bytes.size() - 1] != 0)) {
+        bytes.insert(bytes.end(), sizeof(WCHAR), 0);
+    }
     return ModifyKey(open, [&](HiveKey& target, bool& changed) -> LONG {
         const HiveValue* old = target.FindValue(ValueName(valueName));
         changed = old == nullptr || !(*old == value);

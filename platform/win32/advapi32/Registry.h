@@ -69,7 +69,8 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClas
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                          LPDWORD size);
 
-// Stores `size` bytes of `data` as the value (REG_SZ data includes its NUL).
+// Stores `size` bytes of `data` as the value. REG_SZ data includes its NUL; text whose
+// size leaves it out (an even size whose last character is not NUL) gets it added.
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD size);
 

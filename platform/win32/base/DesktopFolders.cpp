@@ -27,12 +27,15 @@ bool MakeFolder(const std::string& path, std::string& why) {
     return false;
 }
 
-FolderLookup CheckedSession(const std::string& path) {
+FolderLookup CheckedSession(const std::string& path, bool make) {
     const std::string what = "desktop session folder";
     std::string why;
-    if (!MakeFolder(path, why)) return Failed(what, path, why);
+    if (make && !MakeFolder(path, why)) return Failed(what, path, why);
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return Failed(what, path, std::strerror(errno));
+    if (lstat(path.c_str(), &st) != 0) {
+        if (!make && errno == ENOENT) return {"", "no desktop session in " + path};
+        return Failed(what, path, std::strerror(errno));
+    }
     if (!S_ISDIR(st.st_mode)) return Failed(what, path, "not a folder (or a symbolic link)");
     if (st.st_uid != geteuid()) return Failed(what, path, "owned by another user");
     if ((st.st_mode & 077) != 0) return Failed(what, path, "open to group or others (needs 0700)");
@@ -47,17 +50,21 @@ std::string HomeFolder() {
     return home;
 }
 
-}  // namespace
-
-FolderLookup DesktopFolders::Session() {
+std::string SessionPath() {
     std::string path = EnvOrEmpty("LUMENO_SESSION_DIR");
     if (path.empty()) {
         const std::string runtime = EnvOrEmpty("XDG_RUNTIME_DIR");
         path = runtime.empty() ? "/tmp/lumeno-session-" + std::to_string(geteuid())
                                : runtime + "/lumeno-session";
     }
-    return CheckedSession(path);
+    return path;
 }
+
+}  // namespace
+
+FolderLookup DesktopFolders::Session() { return CheckedSession(SessionPath(), true); }
+
+FolderLookup DesktopFolders::ExistingSession() { return CheckedSession(SessionPath(), false); }
 
 FolderLookup DesktopFolders::Prefix() {
     const std::string what = "prefix folder";

@@ -11,7 +11,8 @@
 //
 // Both are looked up on every call, so a test that sets the variables gets its own
 // folders. A missing folder is made (mode 0700; only the last path component, its parent
-// must exist), as is the prefix's drive_c.
+// must exist), as is the prefix's drive_c — except by ExistingSession, which only looks
+// (for the control tool: a missing session is "no desktop session in <folder>").
 //
 // Thread: any thread; the environment must not change while a call runs.
 #pragma once
@@ -30,6 +31,7 @@ struct FolderLookup {
 class DesktopFolders {
 public:
     static FolderLookup Session();
+    static FolderLookup ExistingSession();
     static FolderLookup Prefix();
 };
 

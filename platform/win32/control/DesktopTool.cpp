@@ -123,7 +123,8 @@ int DesktopTool::Fail(const std::string& why) {
 }
 
 bool DesktopTool::LoadDesktop() {
-    const FolderLookup folder = DesktopSockets::Folder();
+    // Only a program on the desktop makes its session; the tool just looks.
+    const FolderLookup folder = DesktopSockets::ExistingFolder();
     if (!folder.ok()) {
         Fail(folder.error);
         return false;
@@ -151,7 +152,9 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
 
 int DesktopTool::List() {
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
-    for (const PlacedWindow& placed : view.Windows()) {
+    const std::vector<PlacedWindow> windows = view.Windows();
+    if (windows.empty()) out_ << "no windows\n";
+    for (const PlacedWindow& placed : windows) {
         const WindowInfo& w = *placed.window;
         out_ << Hex(HandleValue(w.handle)) << " pid=" << placed.process->pid << " z=" << placed.z
              << " parent=" << Hex(HandleValue(w.parent)) << " owner=" << Hex(HandleValue(w.owner))
@@ -164,11 +167,30 @@ int DesktopTool::List() {
              << " topmost=" << w.topmost << " layered=" << w.layered << " alpha=" << int{w.alpha}
              << "\n";
     }
+    ListTray(view);
+    ListMenus(view);
+    ListBoxes(view);
+    for (unsigned slot : view.Silent()) {
+        Fail("no answer from the process in desktop slot " + std::to_string(slot));
+    }
+    return view.Silent().empty() ? 0 : 1;
+}
+
+void DesktopTool::ListTray(const DesktopView& view) {
+    bool any = false;
     for (const ProcessView& process : view.processes()) {
         for (const TrayIcon& icon : process.tray) {
             out_ << "tray pid=" << process.pid << " owner=" << Hex(HandleValue(icon.owner))
                  << " id=" << icon.id << " tip=" << Quoted(icon.tip) << "\n";
+            any = true;
         }
+    }
+    if (!any) out_ << "no tray icons\n";
+}
+
+void DesktopTool::ListMenus(const DesktopView& view) {
+    bool any = false;
+    for (const ProcessView& process : view.processes()) {
         for (const PopupMenuRecord& menu : process.menus) {
             out_ << "menu pid=" << process.pid << " owner=" << Hex(HandleValue(menu.owner))
                  << " items=";
@@ -179,13 +201,22 @@ int DesktopTool::List() {
                 first = false;
             }
             out_ << "\n";
+            any = true;
         }
+    }
+    if (!any) out_ << "no open menus\n";
+}
+
+void DesktopTool::ListBoxes(const DesktopView& view) {
+    bool any = false;
+    for (const ProcessView& process : view.processes()) {
         for (const MessageBoxRecord& box : process.boxes) {
             out_ << "msgbox pid=" << process.pid << " owner=" << Hex(HandleValue(box.owner))
                  << " caption=" << Quoted(box.caption) << " text=" << Quoted(box.text) << "\n";
+            any = true;
         }
     }
-    return 0;
+    if (!any) out_ << "no open message boxes\n";
 }
 
 int DesktopTool::Click(std::vector<std::string> arguments) {

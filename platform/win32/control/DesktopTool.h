@@ -15,8 +15,17 @@
 //   msgbox-answer IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER
 //                                 answers the open message box
 //
-// Handles are printed and read in hexadecimal ("%x", "0x" optional). Exit status: 0 done,
-// 1 the desktop could not do it (nothing there, no answer), 2 a usage error.
+// `list` says so in one line each when there are no windows ("no windows"), tray icons ("no
+// tray icons"), open menus ("no open menus") or open message boxes ("no open message
+// boxes"). Handles are printed and read in hexadecimal ("%x", "0x" optional).
+//
+// Exit status, for every command:
+//   0  done;
+//   1  the desktop could not do it: no desktop session in that folder, no such window,
+//      icon, menu item or message box, or a process that does not answer (said on
+//      standard error);
+//   2  a usage error (the usage on standard error).
+// No command makes a session folder: only programs on the desktop do.
 //
 // Thread: a command-line program's one thread.
 #pragma once
@@ -27,6 +36,8 @@
 
 namespace lumeno::win32 {
 
+class DesktopView;
+
 class DesktopTool {
 public:
     DesktopTool(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -34,6 +45,9 @@ public:
 
 private:
     int List();
+    void ListTray(const DesktopView& view);
+    void ListMenus(const DesktopView& view);
+    void ListBoxes(const DesktopView& view);
     int Click(std::vector<std::string> arguments);
     int Drag(const std::vector<std::string>& arguments);
     int TrayClick(const std::vector<std::string>& arguments);

@@ -28,21 +28,27 @@ bool InFront(const WindowInfo& a, const WindowInfo& b) {
 
 }  // namespace
 
-DesktopView::DesktopView(std::vector<ProcessView> processes) : processes_(std::move(processes)) {}
+DesktopView::DesktopView(std::vector<ProcessView> processes, std::vector<unsigned> silent)
+    : processes_(std::move(processes)), silent_(std::move(silent)) {}
 
 DesktopView DesktopView::Gather(const std::string& folder, std::chrono::milliseconds timeout) {
     std::vector<ProcessView> views;
+    std::vector<unsigned> silent;
     for (unsigned slot : DesktopSockets::Slots(folder)) {
         std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
         if (!client) continue;
         DesktopRequest request;
         request.kind = FrameKind::Describe;
         const std::optional<DesktopReply> reply = client->Request(request, timeout);
-        if (!reply || reply->status != ReplyStatus::Ok) continue;
-        if (std::optional<ProcessView> view = DecodeProcessView(reply->payload))
+        std::optional<ProcessView> view;
+        if (reply && reply->status == ReplyStatus::Ok) view = DecodeProcessView(reply->payload);
+        if (view) {
             views.push_back(std::move(*view));
+        } else {
+            silent.push_back(slot);
+        }
     }
-    return DesktopView(std::move(views));
+    return DesktopView(std::move(views), std::move(silent));
 }
 
 std::vector<PlacedWindow> DesktopView::Windows() const {

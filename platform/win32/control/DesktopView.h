@@ -29,12 +29,15 @@ struct PlacedWindow {
 
 class DesktopView {
 public:
-    explicit DesktopView(std::vector<ProcessView> processes);
+    explicit DesktopView(std::vector<ProcessView> processes, std::vector<unsigned> silent = {});
     // Asks every process of the sockets folder, in slot order, to describe itself; one
-    // that does not answer within `timeout` is left out.
+    // that does not answer within `timeout` is left out (and named by Silent). A slot
+    // nobody serves any more is no process.
     static DesktopView Gather(const std::string& folder, std::chrono::milliseconds timeout);
 
     const std::vector<ProcessView>& processes() const { return processes_; }
+    // The slots of the processes that were asked and did not answer.
+    const std::vector<unsigned>& Silent() const { return silent_; }
     // Top-level windows in the merged z-order, each followed by its children.
     std::vector<PlacedWindow> Windows() const;
     std::optional<PlacedWindow> TopLevelAt(POINT screen) const;
@@ -42,6 +45,7 @@ public:
 
 private:
     std::vector<ProcessView> processes_;
+    std::vector<unsigned> silent_;
 };
 
 }  // namespace lumeno::win32

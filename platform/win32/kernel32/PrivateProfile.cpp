@@ -51,16 +51,16 @@ std::u16string_view WithoutTrailingBlanks(LPCWSTR text) {
     return view;
 }
 
-INT LeadingInteger(std::u16string_view text) {
+// Digits beyond 32 bits wrap around, as on Windows: "4294967297" reads 1.
+UINT LeadingInteger(std::u16string_view text) {
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == u'-';
     if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) i = 1;
-    std::int64_t magnitude = 0;
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::uint32_t magnitude = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        magnitude = std::min(limit, magnitude * 10 + (text[i] - u'0'));
+        magnitude = magnitude * 10u + static_cast<std::uint32_t>(text[i] - u'0');
     }
-    return static_cast<INT>(negative ? -magnitude : magnitude);
+    return negative ? 0u - magnitude : magnitude;
 }
 
 }  // namespace
@@ -92,5 +92,5 @@ UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, L
         return static_cast<UINT>(defaultValue);
     }
     const std::optional<std::u16string> value = lumeno::win32::LookUp(appName, keyName, fileName);
-    return static_cast<UINT>(value ? lumeno::win32::LeadingInteger(*value) : defaultValue);
+    return value ? lumeno::win32::LeadingInteger(*value) : static_cast<UINT>(defaultValue);
 }

@@ -21,7 +21,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR default
                                LPWSTR returned, DWORD size, LPCWSTR fileName);
 
 // The integer the value of `keyName` starts with: an optional sign and decimal digits
-// ("12abc" is 12, "-7" is (UINT)-7, no digits is 0; beyond the 32-bit signed range the
-// value is held at its end). `defaultValue` only when the file, the section or the key
+// ("12abc" is 12, "-7" is (UINT)-7, no digits is 0; beyond 32 bits the digits wrap
+// around, "4294967297" is 1). `defaultValue` only when the file, the section or the key
 // is missing.
 UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, LPCWSTR fileName);

@@ -172,13 +172,13 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByteStr, int mul
                         LPWSTR wideCharStr, int wideCharCount) {
     if (!IsUtf8CodePage(codePage)) return Fail(ERROR_INVALID_PARAMETER);
     if ((flags & ~AllowedDecodeFlags(codePage)) != 0) return Fail(ERROR_INVALID_FLAGS);
-    if (multiByteStr == nullptr || multiByteCount == 0 || multiByteCount < -1 ||
-        wideCharCount < 0 || (wideCharCount > 0 && wideCharStr == nullptr)) {
+    if (multiByteStr == nullptr || multiByteCount == 0 || wideCharCount < 0 ||
+        (wideCharCount > 0 && wideCharStr == nullptr)) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(multiByteStr);
     const size_t n =
-        multiByteCount == -1 ? std::strlen(multiByteStr) + 1 : static_cast<size_t>(multiByteCount);
+        multiByteCount < 0 ? std::strlen(multiByteStr) + 1 : static_cast<size_t>(multiByteCount);
     Output<char16_t> out(wideCharStr, wideCharCount);
     for (size_t i = 0; i < n;) {
         const size_t ascii = AsciiRun(bytes + i, n - i);
@@ -202,13 +202,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wid
                         BOOL* usedDefaultChar) {
     if (!IsUtf8CodePage(codePage)) return Fail(ERROR_INVALID_PARAMETER);
     if ((flags & ~WC_ERR_INVALID_CHARS) != 0) return Fail(ERROR_INVALID_FLAGS);
-    if (wideCharStr == nullptr || wideCharCount == 0 || wideCharCount < -1 || multiByteCount < 0 ||
+    if (wideCharStr == nullptr || wideCharCount == 0 || multiByteCount < 0 ||
         (multiByteCount > 0 && multiByteStr == nullptr) || defaultChar != nullptr ||
         usedDefaultChar != nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     const size_t n =
-        wideCharCount == -1 ? Utf16Length(wideCharStr) + 1 : static_cast<size_t>(wideCharCount);
+        wideCharCount < 0 ? Utf16Length(wideCharStr) + 1 : static_cast<size_t>(wideCharCount);
     Output<char> out(multiByteStr, multiByteCount);
     for (size_t i = 0; i < n;) {
         const size_t ascii = AsciiRun(wideCharStr + i, n - i);

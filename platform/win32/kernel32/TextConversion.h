@@ -3,14 +3,15 @@
 // The layer's ANSI code page is UTF-8, so CP_ACP and CP_THREAD_ACP convert exactly as
 // CP_UTF8 does; no other code page is available (ERROR_INVALID_PARAMETER).
 //
-// Counts: a source count of -1 means a NUL-terminated source, and the result then counts
-// the terminating NUL too; otherwise exactly that many units are converted, embedded NULs
-// included. A destination size of 0 asks for the size needed. Failure returns 0 and sets
-// the thread's last error: ERROR_INVALID_PARAMETER (null source, source count 0 or below
-// -1, negative destination size, null destination with a size, default-character
-// arguments given), ERROR_INVALID_FLAGS, ERROR_INSUFFICIENT_BUFFER (the destination may
-// then hold a partial result), ERROR_NO_UNICODE_TRANSLATION (invalid input with
-// MB_ERR_INVALID_CHARS / WC_ERR_INVALID_CHARS).
+// Counts: a negative source count (-1, as documented, or any other) means a NUL-terminated
+// source, and the result then counts the terminating NUL too; otherwise exactly that many
+// units are converted, embedded NULs included. A destination size of 0 asks for the size
+// needed. Success leaves the last error alone. Failure returns 0 and sets the thread's
+// last error: ERROR_INVALID_PARAMETER (null source, source count 0, negative destination
+// size, null destination with a size, default-character arguments given),
+// ERROR_INVALID_FLAGS, ERROR_INSUFFICIENT_BUFFER (the destination may then hold a partial
+// result), ERROR_NO_UNICODE_TRANSLATION (invalid input with MB_ERR_INVALID_CHARS /
+// WC_ERR_INVALID_CHARS).
 //
 // Invalid input without those flags becomes U+FFFD: each maximal ill-formed UTF-8
 // subsequence (overlong forms, encoded surrogates and values above U+10FFFF included) and

@@ -26,6 +26,16 @@ unsigned SlotOfName(const char* name) {
     return slot >= DesktopSockets::kFirstSlot && slot <= DesktopSockets::kLastSlot ? slot : 0;
 }
 
+FolderLookup CheckedSockets(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
+        return {"",
+                "desktop sockets folder " + path + ": not a folder of this user with mode 0700"};
+    }
+    return {path, ""};
+}
+
 }  // namespace
 
 FolderLookup DesktopSockets::Folder() {
@@ -35,13 +45,16 @@ FolderLookup DesktopSockets::Folder() {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         return {"", "desktop sockets folder " + path + ": " + std::strerror(errno)};
     }
+    return CheckedSockets(path);
+}
+
+FolderLookup DesktopSockets::ExistingFolder() {
+    FolderLookup session = DesktopFolders::ExistingSession();
+    if (!session.ok()) return session;
+    const std::string path = session.path + "/windows";
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0) {
-        return {"",
-                "desktop sockets folder " + path + ": not a folder of this user with mode 0700"};
-    }
-    return {path, ""};
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return {path, ""};
+    return CheckedSockets(path);
 }
 
 std::string DesktopSockets::SocketPath(const std::string& folder, unsigned slot) {

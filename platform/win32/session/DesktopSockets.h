@@ -20,6 +20,9 @@ public:
     // The folder of the session of DesktopFolders::Session(), made (mode 0700) when missing;
     // refused unless it is a real folder of this user closed to others.
     static FolderLookup Folder();
+    // The same folder of a session that exists already, never made; checked the same way
+    // when it is there, and given (nobody joined yet) when it is not.
+    static FolderLookup ExistingFolder();
     static std::string SocketPath(const std::string& folder, unsigned slot);
     // The slots whose socket file is there and ours (PeerCredentials), in slot order. A
     // process that ended leaves its file behind until the slot's next holder replaces it:

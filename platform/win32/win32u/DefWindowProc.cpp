@@ -43,6 +43,7 @@ void AfterPositionChanged(HWND hwnd, const WINDOWPOS* pos) {
     const DWORD style = w->style;
     if (!(pos->flags & kNoClientMove)) Send(hwnd, WM_MOVE, 0, Pack(c.left, c.top));
     if (!(pos->flags & kNoClientSize)) {
+        if ((w = WindowTable::Instance().Find(hwnd)) != nullptr) w->needsSize = false;
         const WPARAM kind = (style & WS_MINIMIZE)   ? SIZE_MINIMIZED
                             : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                                     : SIZE_RESTORED;
@@ -161,6 +162,8 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return OnNcLButtonDown(hwnd, wParam, lParam);
         case WM_SYSCOMMAND:
             return OnSysCommand(hwnd, wParam);
+        case WM_QUERYENDSESSION:
+            return TRUE;
         case WM_CLOSE: {
             UserLock::Released released;
             DestroyWindow(hwnd);

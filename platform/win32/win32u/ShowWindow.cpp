@@ -165,5 +165,7 @@ BOOL ShowWindow(HWND hWnd, int cmdShow) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
     }
+    // An overlapped window's first showing tells it its size, after WM_WINDOWPOSCHANGED.
+    if ((w = Find(hWnd)) != nullptr && w->needsSize && w->IsVisibleFlag()) SendSizeAndMove(hWnd);
     return wasVisible ? TRUE : FALSE;
 }

@@ -61,6 +61,7 @@ struct Window {
     HICON smallIcon = nullptr;
 
     bool created = false;     // WM_NCCREATE has been answered
+    bool needsSize = false;   // an overlapped window not told its size yet (WM_SIZE, WM_MOVE)
     bool destroying = false;  // DestroyWindow has started
     std::thread::id thread;
     ThreadQueue* queue = nullptr;  // null for the desktop's own windows (desktop, taskbar)

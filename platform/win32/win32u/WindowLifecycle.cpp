@@ -19,6 +19,7 @@
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
 #include "win32/win32u/WindowPlacement.h"
+#include "win32/win32u/WindowPositioner.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
 
@@ -82,11 +83,6 @@ void ApplyDefaults(CREATESTRUCTW& cs, bool overlapped) {
             cs.cx = cs.cy = 0;
         }
     }
-}
-
-LPARAM Pack(LONG x, LONG y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
-                      static_cast<WORD>(static_cast<short>(y)));
 }
 
 // Sends WM_DESTROY to the window and then to its children, top-down.
@@ -243,10 +239,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
     if ((w = WindowTable::Instance().Find(hwnd)) == nullptr) return nullptr;
-    const RECT c = w->client;
-    Send(hwnd, WM_SIZE, SIZE_RESTORED, Pack(c.right - c.left, c.bottom - c.top));
-    Send(hwnd, WM_MOVE, 0, Pack(c.left, c.top));
-    if (WindowTable::Instance().Find(hwnd) == nullptr) return nullptr;
+    // An overlapped window is told its size when it is first shown; the others now.
+    if (overlapped) {
+        w->needsSize = true;
+    } else {
+        SendSizeAndMove(hwnd);
+        if (WindowTable::Instance().Find(hwnd) == nullptr) return nullptr;
+    }
     if (visible) ShowWindow(hwnd, SW_SHOW);
     return WindowTable::Instance().Find(hwnd) != nullptr ? hwnd : nullptr;
 }

@@ -39,7 +39,25 @@ bool SameSize(const RECT& a, const RECT& b) {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
 }
 
+LPARAM Pack(LONG x, LONG y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                      static_cast<WORD>(static_cast<short>(y)));
+}
+
 }  // namespace
+
+void SendSizeAndMove(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (w == nullptr) return;
+    w->needsSize = false;
+    const RECT c = w->client;
+    const WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                        : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                   : SIZE_RESTORED;
+    Send(hwnd, WM_SIZE, kind, Pack(c.right - c.left, c.bottom - c.top));
+    if ((w = Find(hwnd)) == nullptr) return;
+    Send(hwnd, WM_MOVE, 0, Pack(w->client.left, w->client.top));
+}
 
 bool PositionWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     Window* w = Find(hwnd);
@@ -76,8 +94,14 @@ bool PositionWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
     }
     w->rect = rect;
     w->client = client;
+    bool reordered = false;
     if (!(flags & SWP_NOZORDER)) {
-        WindowTree::Place(w, pos.hwndInsertAfter);
+        // Coming to the front again counts too: it puts the window before other
+        // processes' windows on the desktop (Window::raisedAt).
+        const std::int64_t raisedAt = w->raisedAt;
+        const DWORD topmost = w->exStyle & WS_EX_TOPMOST;
+        reordered = WindowTree::Place(w, pos.hwndInsertAfter) || w->raisedAt != raisedAt ||
+                    (w->exStyle & WS_EX_TOPMOST) != topmost;
         if (w->IsTopLevel() && !(flags & SWP_NOOWNERZORDER)) WindowTree::RaiseOwned(w);
     }
     const bool showing = (flags & SWP_SHOWWINDOW) != 0;
@@ -104,6 +128,12 @@ bool PositionWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
     UINT changed = flags;
     if (client.left == oldClient.left && client.top == oldClient.top) changed |= kNoClientMove;
     if (SameSize(client, oldClient)) changed |= kNoClientSize;
+    constexpr UINT kNoGeometryChange = SWP_NOSIZE | SWP_NOMOVE | kNoClientSize | kNoClientMove;
+    constexpr UINT kStateChanges = SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW;
+    if ((changed & kNoGeometryChange) == kNoGeometryChange && !(changed & kStateChanges) &&
+        !reordered) {
+        return true;
+    }
     WINDOWPOS done{hwnd,     pos.hwndInsertAfter,    rect.left,
                    rect.top, rect.right - rect.left, rect.bottom - rect.top,
                    changed};

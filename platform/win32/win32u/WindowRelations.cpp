@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/base/NameCompare.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopLink.h"
 #include "win32/user32/UserErrors.h"
@@ -22,22 +23,13 @@ Window* Find(HWND h) {
     return w;
 }
 
-bool SameClassName(const std::u16string& a, LPCWSTR b) {
-    const std::u16string other = NameFromPointer(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char16_t x, char16_t y) {
-               auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-               return up(x) == up(y);
-           });
-}
-
 bool ClassMatches(const Window* w, LPCWSTR className) {
     if (className == nullptr) return true;
     if (IS_INTRESOURCE(className)) {
         return w->windowClass != nullptr &&
                w->windowClass->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className));
     }
-    return SameClassName(w->className, className);
+    return NamesEqual(w->className, NameFromPointer(className));
 }
 
 }  // namespace
@@ -104,7 +96,7 @@ HWND GetTopWindow(HWND hWnd) {
 HWND lumeno::win32::FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
     for (Window* w : WindowTree::DesktopWindow()->children) {
         if (!ClassMatches(w, className)) continue;
-        if (windowName != nullptr && w->text != windowName) continue;
+        if (windowName != nullptr && !NamesEqual(w->text, windowName)) continue;
         return w->handle;
     }
     return nullptr;

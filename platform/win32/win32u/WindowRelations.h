@@ -20,8 +20,8 @@ HWND GetParent(HWND hWnd);
 HWND GetWindow(HWND hWnd, UINT cmd);
 HWND GetTopWindow(HWND hWnd);
 // Top-level windows in z-order, this process's first, then those of the other processes
-// of the desktop in slot order (DesktopLink); a null class or name matches any, names
-// match exactly, class names without regard to case.
+// of the desktop in slot order (DesktopLink); a null class or name matches any; class
+// names and titles match without regard to case.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hWnd);

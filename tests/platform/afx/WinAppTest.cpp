@@ -194,6 +194,44 @@ TEST_F(WinAppTest, WindowsLeftAtTheEndGoWithTheProgramAndTheirObjectsWithThem) {
     EXPECT_TRUE(otherDeleted);
 }
 
+LRESULT RefusingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYENDSESSION) return FALSE;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WinAppTest, TheEndOfTheSessionShutsTheApplicationDownThroughItsMainWindow) {
+    WNDCLASSW refusing{};
+    refusing.lpfnWndProc = &RefusingProc;
+    refusing.lpszClassName = u"RefusesTheEnd";
+    RegisterClassW(&refusing);
+    struct Case {
+        const char* name;
+        bool isMainWindow;
+        bool refused;
+        bool shutsDown;
+    };
+    const Case cases[] = {
+        {"the main window", true, false, true},
+        {"a window that is not the main one", false, false, false},
+        {"a session another window refused", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestApp app(u"test");
+        CWnd main;
+        ASSERT_TRUE(
+            main.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+        if (c.isMainWindow) app.m_pMainWnd = &main;
+        HWND other = c.refused ? CreateWindowExW(0, refusing.lpszClassName, u"", WS_POPUP, 0, 0, 1,
+                                                 1, nullptr, nullptr, nullptr, nullptr)
+                               : nullptr;
+        EXPECT_EQ(win32::EndSessionForThread(ENDSESSION_LOGOFF), !c.refused);
+        EXPECT_EQ(app.calls, c.shutsDown ? Calls{"ExitInstance"} : Calls{});
+        app.m_pMainWnd = nullptr;
+        if (other != nullptr) DestroyWindow(other);
+    }
+}
+
 TEST_F(WinAppTest, TaskbarInteractionIsSetBeforeTheMainWindowExists) {
     CTestApp app(u"test");
     EXPECT_TRUE(app.EnableTaskbarInteraction(FALSE));

@@ -1,9 +1,6 @@
 #include "cef/chromium/adapter/ChromiumBackend.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
 
 #include "cef/chromium/adapter/ChromiumStartSettings.h"
 #include "cef/chromium/adapter/ChromiumV8Context.h"
@@ -18,12 +15,6 @@ namespace {
 // A page size for a window that does not exist yet: its client area, when the window
 // info gives one.
 int KnownSize(int size) { return size > 0 && size != CW_USEDEFAULT ? size : 0; }
-
-std::string MakeTemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/lumeno-engine-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
 
 }  // namespace
 
@@ -41,15 +32,7 @@ CefRefPtr<ChromiumCefBrowser> ChromiumBackend::FindBrowser(int identifier) const
 bool ChromiumBackend::Initialize(const EngineStart& start) {
     if (engine_) return false;
     startError_.clear();
-    std::string profile = ChromiumStartSettings::ProfileFolder(start.settings);
-    if (profile.empty()) {
-        temporaryProfile_ = MakeTemporaryFolder();
-        profile = temporaryProfile_;
-        if (profile.empty()) {
-            startError_ = "no temporary profile folder";
-            return false;
-        }
-    }
+    const std::string profile = ChromiumStartSettings::ProfileFolder(start.settings);
     engine_ = std::make_unique<ChromiumEngine>();
     extensions_ = &start.extensions;
     extensionsAdded_ = 0;
@@ -60,7 +43,6 @@ bool ChromiumBackend::Initialize(const EngineStart& start) {
                         &startError_)) {
         engine_.reset();
         extensions_ = nullptr;
-        RemoveTemporaryProfile();
         return false;
     }
     cookies_ = new ChromiumCookieManager;
@@ -81,7 +63,6 @@ void ChromiumBackend::Shutdown() {
     engine_->Shutdown();
     engine_.reset();
     extensions_ = nullptr;
-    RemoveTemporaryProfile();
 }
 
 bool ChromiumBackend::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
@@ -198,13 +179,6 @@ CefRefPtr<ChromiumCefBrowser> ChromiumBackend::BrowserOf(const ChromiumBrowser& 
         if (browser->Page().get() == &page) return browser;
     }
     return nullptr;
-}
-
-void ChromiumBackend::RemoveTemporaryProfile() {
-    if (temporaryProfile_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(temporaryProfile_, ignored);
-    temporaryProfile_.clear();
 }
 
 }  // namespace lumeno::cef::chromium

@@ -2,10 +2,12 @@
 // per initialisation, its page targets shown as CefBrowsers (ChromiumCefBrowser).
 //
 // Start: the settings and the engine's command line become chromium's switches
-// (ChromiumStartSettings); the profile is the cache folder, or a temporary folder removed
-// at shutdown when the settings name none. Every registered extension is added to every
-// document of every frame before the page's scripts, its native functions bound through
-// the page's runtime binding; a page's call reaches the extension's handler with the
+// (ChromiumStartSettings); the profile is the cache folder, or a temporary one removed at
+// shutdown when the settings name none or another running engine holds it (a second
+// instance of the program reaches its single-instance test that way). Chromium's own
+// files stay in the profile and the run's folder (see ChromiumProcess). Every registered extension
+// is added to every document of every frame before the page's scripts, its native functions bound
+// through the page's runtime binding; a page's call reaches the extension's handler with the
 // calling page's browser and frame as the current context. Extensions registered while
 // the engine runs apply to the browsers created afterwards.
 //
@@ -77,7 +79,6 @@ private:
     void AddNewExtensions();
     void OnNativeCall(ChromiumBrowser& page, const NativeCall& call);
     CefRefPtr<ChromiumCefBrowser> BrowserOf(const ChromiumBrowser& page) const;
-    void RemoveTemporaryProfile();
 
     std::unique_ptr<ChromiumEngine> engine_;
     const std::vector<V8Extension>* extensions_ = nullptr;
@@ -85,7 +86,6 @@ private:
     std::vector<CefRefPtr<ChromiumCefBrowser>> browsers_;
     std::vector<CefRefPtr<CefV8Context>> contexts_;
     CefRefPtr<ChromiumCookieManager> cookies_;
-    std::string temporaryProfile_;
     std::string startError_;
 };
 

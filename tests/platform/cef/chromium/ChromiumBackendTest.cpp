@@ -210,6 +210,8 @@ TEST_F(ChromiumBackendTest, ShutdownEndsEveryProcessWithoutCallsToClients) {
     ASSERT_GT(ProcessesInGroup(group).size(), 1u);  // the renderer runs in the group too
     const HWND window = browser->GetHost()->GetWindowHandle();
     const std::size_t events = client->log.size();
+    const std::string run = harness.Backend().Engine()->RunFolder();
+    ASSERT_TRUE(std::filesystem::is_directory(run));
 
     cef_shutdown();
     EXPECT_EQ(client->log.size(), events);
@@ -221,6 +223,11 @@ TEST_F(ChromiumBackendTest, ShutdownEndsEveryProcessWithoutCallsToClients) {
     EXPECT_TRUE(harness.RunUntil([&] { return ProcessesInGroup(group).empty(); }, 5000));
     EXPECT_EQ(kill(-group, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    // The run's folder went with it, and chromium closed its profile (its singleton lock
+    // is gone), so what it keeps there is written.
+    EXPECT_FALSE(std::filesystem::exists(run));
+    EXPECT_FALSE(std::filesystem::is_symlink(harness.Home() + "/cache/SingletonLock"));
+    EXPECT_TRUE(std::filesystem::exists(harness.Home() + "/cache/Local State"));
 }
 
 TEST_F(ChromiumBackendTest, CrashedPageStaysAndCrashedEngineEndsItsBrowsers) {
@@ -246,6 +253,7 @@ TEST_F(ChromiumBackendTest, CrashedPageStaysAndCrashedEngineEndsItsBrowsers) {
     const pid_t group = Group();
     ASSERT_GT(group, 1);
     ASSERT_NE(group, getpgrp());
+    const std::string run = harness.Backend().Engine()->RunFolder();
 
     ASSERT_EQ(kill(-group, SIGKILL), 0);
     ASSERT_TRUE(harness.RunUntil([&] { return client->Saw(id, "before close"); }, kBoundMs));
@@ -258,6 +266,7 @@ TEST_F(ChromiumBackendTest, CrashedPageStaysAndCrashedEngineEndsItsBrowsers) {
     EXPECT_FALSE(
         CefBrowserHost::CreateBrowser(info, client, "about:blank", CefBrowserSettings(), nullptr));
     EXPECT_TRUE(harness.RunUntil([&] { return ProcessesInGroup(group).empty(); }, 5000));
+    EXPECT_TRUE(harness.RunUntil([&] { return !std::filesystem::exists(run); }, kBoundMs));
 
     cef_shutdown();
     settings = harness.Prepare();

@@ -373,6 +373,16 @@ std::string Describe(const std::vector<pid_t>& pids) {
     return text;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(ChromiumFixture, KilledEngineLeavesNothingBehindAndCanStartAgain) {
     ChromiumEngine engine;
     engine.RegisterExtension(kExtension);
@@ -381,6 +391,17 @@ TEST_F(ChromiumFixture, KilledEngineLeavesNothingBehindAndCanStartAgain) {
     ASSERT_TRUE(engine.Start(TestSettings(profile.Path()), &error)) << error;
     pid_t group = engine.ProcessGroup();
     ASSERT_GT(group, 0);
+    EXPECT_EQ(engine.ProfileFolder(), profile.Path());
+    // Chromium's temporary files, configuration (its crash reporter's database) and caches
+    // go to the run's own folder.
+    const std::string run = engine.RunFolder();
+    ASSERT_FALSE(run.empty());
+    const std::vector<std::string> environment = ProcessStrings(group, "environ");
+    for (const std::string& assignment :
+         {"TMPDIR=" + run + "/tmp", "HOME=" + run + "/home", "XDG_CONFIG_HOME=" + run + "/config",
+          "XDG_CACHE_HOME=" + run + "/cache"}) {
+        EXPECT_TRUE(Contains(environment, assignment)) << assignment;
+    }
     RecordingClient client;
     auto browser = engine.CreateBrowser(server_->Url("/main"), 300, 200, &client);
     ASSERT_TRUE(RunUntil([&] { return browser->IsCreated(); }));
@@ -402,6 +423,7 @@ TEST_F(ChromiumFixture, KilledEngineLeavesNothingBehindAndCanStartAgain) {
         << Describe(ProcessesInGroup(group));
     EXPECT_EQ(kill(-group, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(std::filesystem::exists(run));
     EXPECT_EQ(engine.CreateBrowser(server_->Url("/main"), 10, 10, &client), nullptr);
 
     ASSERT_TRUE(engine.Start(TestSettings(profile.Path()), &error)) << error;
@@ -409,14 +431,52 @@ TEST_F(ChromiumFixture, KilledEngineLeavesNothingBehindAndCanStartAgain) {
     auto second = engine.CreateBrowser(server_->Url("/main"), 300, 200, &again);
     ASSERT_TRUE(RunUntil([&] { return second->IsCreated(); }));
     pid_t secondGroup = engine.ProcessGroup();
+    const std::string secondRun = engine.RunFolder();
+    EXPECT_NE(secondRun, run);
     engine.Shutdown();
     EXPECT_EQ(again.closed, 1);
     EXPECT_TRUE(RunUntil([&] { return ProcessesInGroup(secondGroup).empty(); }, 5000))
         << Describe(ProcessesInGroup(secondGroup));
+    EXPECT_FALSE(std::filesystem::exists(secondRun));
+    // Nothing of chromium's reached the home folder: only the fixture's profile is there.
+    EXPECT_EQ(Entries(home_->Path()), std::vector<std::string>{"profile"});
+}
+
+TEST_F(ChromiumFixture, AProfileInUseByAnotherEngineIsLeftAloneForATemporaryOne) {
+    TempDir dir;
+    const std::string profile = dir.Path() + "/profile";
+    std::string error;
+    ChromiumEngine first;
+    ASSERT_TRUE(first.Start(TestSettings(profile), &error)) << error;
+    EXPECT_EQ(first.ProfileFolder(), profile);
+
+    ChromiumEngine second;
+    second.RegisterExtension(kExtension);
+    ASSERT_TRUE(second.Start(TestSettings(profile), &error)) << error;
+    const std::string run = second.RunFolder();
+    EXPECT_EQ(second.ProfileFolder(), run + "/profile");
+    const std::vector<std::string> arguments = ProcessStrings(second.ProcessGroup(), "cmdline");
+    EXPECT_TRUE(Contains(arguments, "--user-data-dir=" + run + "/profile"));
+    EXPECT_FALSE(Contains(arguments, "--user-data-dir=" + profile));
+    RecordingClient client;
+    auto browser = second.CreateBrowser(server_->Url("/main"), 300, 200, &client);
+    ASSERT_TRUE(RunUntil([&] { return browser->IsCreated() && browser->Title() == "Main"; }));
+    second.Shutdown();
+    EXPECT_FALSE(std::filesystem::exists(run));
+    EXPECT_TRUE(first.IsRunning());
+
+    // Once its engine has stopped, the profile is free for the next one.
+    first.Shutdown();
+    ChromiumEngine third;
+    ASSERT_TRUE(third.Start(TestSettings(profile), &error)) << error;
+    EXPECT_EQ(third.ProfileFolder(), profile);
 }
 
 TEST(ChromiumStart, FailuresAreReportedAndLeaveNothingRunning) {
     TempDir dir;
+    const std::string runs = dir.Path() + "/runs";
+    std::filesystem::create_directory(runs);
+    ASSERT_EQ(setenv("TMPDIR", runs.c_str(), 1), 0);
     std::string silent = dir.Path() + "/silent";
     {
         std::ofstream script(silent);
@@ -445,7 +505,9 @@ TEST(ChromiumStart, FailuresAreReportedAndLeaveNothingRunning) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_FALSE(engine.IsRunning());
         EXPECT_EQ(engine.ProcessGroup(), -1);
+        EXPECT_TRUE(std::filesystem::is_empty(runs));
     }
+    unsetenv("TMPDIR");
 }
 
 }  // namespace

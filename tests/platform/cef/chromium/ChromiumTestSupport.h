@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -176,6 +178,18 @@ inline ChromiumEngineSettings TestSettings(const std::string& profile) {
     settings.launch.userDataDir = profile;
     settings.launch.extraSwitches = {"--disable-gpu"};
     return settings;
+}
+
+// The NUL-separated strings of /proc/<pid>/<file> ("cmdline", "environ").
+inline std::vector<std::string> ProcessStrings(pid_t pid, const char* file) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file, std::ios::binary);
+    std::vector<std::string> strings;
+    for (std::string s; std::getline(in, s, '\0');) strings.push_back(s);
+    return strings;
+}
+
+inline bool Contains(const std::vector<std::string>& strings, const std::string& wanted) {
+    return std::find(strings.begin(), strings.end(), wanted) != strings.end();
 }
 
 // Keeps chromium's own files (certificate store, caches) out of the user's home.

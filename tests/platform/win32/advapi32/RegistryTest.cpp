@@ -153,6 +153,36 @@ TEST_F(RegistryTest, QueryHonoursTheCallersBuffer) {
     EXPECT_EQ(number, 240u);
 }
 
+TEST_F(RegistryTest, TextWhoseSizeLeavesOutTheTerminatorIsStoredWithIt) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\T");
+    const std::u16string_view abc = u"abc";  // 6 bytes, 8 with the NUL
+    const struct {
+        const char* name;
+        DWORD type;
+        DWORD size;
+        DWORD stored;
+    } cases[] = {
+        {"text without its NUL", REG_SZ, 6, 8}, {"text with its NUL", REG_SZ, 8, 8},
+        {"empty text", REG_SZ, 0, 0},           {"half a character", REG_SZ, 5, 5},
+        {"a number", REG_DWORD, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(
+            RegSetValueExW(key, u"V", 0, c.type, reinterpret_cast<const BYTE*>(abc.data()), c.size),
+            ERROR_SUCCESS);
+        BYTE buffer[16];
+        std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+        DWORD size = sizeof buffer;
+        ASSERT_EQ(RegQueryValueExW(key, u"V", nullptr, nullptr, buffer, &size), ERROR_SUCCESS);
+        EXPECT_EQ(size, c.stored);
+        if (c.stored == 8) {
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buffer), 4),
+                      std::u16string(u"abc\0", 4));
+        }
+    }
+}
+
 TEST_F(RegistryTest, HandlesHaveTheRightsAskedFor) {
     HKEY writable = Create(HKEY_LOCAL_MACHINE, kRun);
     ASSERT_EQ(SetText(writable, u"LUMENO", u"x"), ERROR_SUCCESS);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/win32/session/DesktopFixture.h"
 
@@ -20,6 +21,10 @@ protected:
     static std::string Pid(const ChildProcess& p) { return "pid=" + std::to_string(p.pid()); }
     static bool Has(const std::string& line, const std::string& part) {
         return line.find(part) != std::string::npos;
+    }
+    static bool Listed(const ToolRun& run, const std::string& part) {
+        return std::any_of(run.lines.begin(), run.lines.end(),
+                           [&](const std::string& line) { return Has(line, part); });
     }
 };
 
@@ -88,8 +93,8 @@ TEST_F(DesktopToolTest, TrayMenuAndMessageBoxAnswers) {
     ChildProcess& helper = StartHelper();
     const HWND owner = HelperWindow(helper, "Helper", "Tray");
     EXPECT_EQ(Ask(helper, "tray " + Hex(owner) + " 5"), "tray");
-    EXPECT_TRUE(Has(RunTool({"list"}).lines.back(),
-                    "tray " + Pid(helper) + " owner=" + Hex(owner) + " id=5"));
+    EXPECT_TRUE(
+        Listed(RunTool({"list"}), "tray " + Pid(helper) + " owner=" + Hex(owner) + " id=5"));
 
     EXPECT_EQ(RunTool({"tray-click"}).status, 0);
     EXPECT_EQ(AwaitLine(helper, "trayicon"), "trayicon " + std::to_string(WM_LBUTTONDOWN));
@@ -105,19 +110,71 @@ TEST_F(DesktopToolTest, TrayMenuAndMessageBoxAnswers) {
     ToolRun listed;
     EXPECT_TRUE(PumpUntil([&] {
         listed = RunTool({"list"});
-        return Has(listed.lines.back(), "menu " + Pid(helper));
+        return Listed(listed, "menu " + Pid(helper));
     }));
-    EXPECT_TRUE(Has(listed.lines.back(), "items=11:\"Open\",12:\"Exit\"")) << listed.lines.back();
+    EXPECT_TRUE(Listed(
+        listed, "menu " + Pid(helper) + " owner=" + Hex(owner) + " items=11:\"Open\",12:\"Exit\""));
     EXPECT_EQ(RunTool({"menu-choose", "Exit"}).status, 0);
     EXPECT_EQ(AwaitLine(helper, "menu"), "menu 12");
     EXPECT_EQ(RunTool({"menu-choose", "11"}).status, 1) << "no menu is open";
 
     helper.Write("msgbox\n");
-    EXPECT_TRUE(
-        PumpUntil([&] { return Has(RunTool({"list"}).lines.back(), "msgbox " + Pid(helper)); }));
+    EXPECT_TRUE(PumpUntil([&] { return Listed(RunTool({"list"}), "msgbox " + Pid(helper)); }));
     EXPECT_EQ(RunTool({"msgbox-answer", "IDYES"}).status, 0);
     EXPECT_EQ(AwaitLine(helper, "msgbox"), "msgbox 6");
     EXPECT_EQ(RunTool({"msgbox-answer", "IDNO"}).status, 1) << "no message box is open";
+}
+
+TEST_F(DesktopToolTest, ListSaysWhatThereIsNoneOf) {
+    const ToolRun empty = RunTool({"list"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.lines, (std::vector<std::string>{"no windows", "no tray icons", "no open menus",
+                                                     "no open message boxes"}));
+
+    ChildProcess& helper = StartHelper();
+    const HWND owner = HelperWindow(helper, "Helper", "Tray");
+    EXPECT_EQ(Ask(helper, "tray " + Hex(owner) + " 5"), "tray");
+    const ToolRun some = RunTool({"list"});
+    EXPECT_EQ(some.status, 0);
+    ASSERT_EQ(some.lines.size(), 4u);
+    EXPECT_TRUE(Has(some.lines[0], "text=\"Tray\"")) << some.lines[0];
+    EXPECT_TRUE(Has(some.lines[1], "tray " + Pid(helper))) << some.lines[1];
+    EXPECT_EQ(some.lines[2], "no open menus");
+    EXPECT_EQ(some.lines[3], "no open message boxes");
+}
+
+TEST_F(DesktopToolTest, AProcessThatDoesNotAnswerFailsTheListAfterWhatTheOthersShow) {
+    ChildProcess& answering = StartHelper();
+    ChildProcess& hung = StartHelper();
+    HelperWindow(answering, "Helper", "Answers");
+    HelperWindow(hung, "Helper", "Hangs");
+    EXPECT_EQ(Ask(hung, "hang 8"), "hang");
+    const ToolRun run = RunTool({"list"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Listed(run, "text=\"Answers\""));
+    EXPECT_FALSE(Listed(run, "text=\"Hangs\""));
+}
+
+TEST_F(DesktopToolTest, WithoutASessionEveryCommandSaysSoAndMakesNoFolder) {
+    const std::filesystem::path none = temp() / "none";
+    setenv("LUMENO_SESSION_DIR", none.c_str(), 1);
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},
+        {"click", "1", "1"},
+        {"click", "1010010"},
+        {"drag", "1", "1", "2", "2"},
+        {"tray-click"},
+        {"menu-choose", "Exit"},
+        {"msgbox-answer", "IDOK"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const ToolRun run = RunTool(command);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.lines.empty());
+        EXPECT_FALSE(std::filesystem::exists(none));
+    }
+    setenv("LUMENO_SESSION_DIR", session().c_str(), 1);
 }
 
 TEST_F(DesktopToolTest, RefusesWhatItCannotDo) {

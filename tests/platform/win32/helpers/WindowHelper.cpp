@@ -15,14 +15,20 @@
 //   menu HWND                     TrackPopupMenu(TPM_RETURNCMD), items 11 "&Open" and
 //                                 12 "E&xit": "menu <chosen>" once answered
 //   msgbox                        MessageBoxW(MB_YESNO): "msgbox <answer>" once answered
+//   hang SECONDS                  "hang", then sleeps without answering anyone
+//   endsession                    the termination signals end the session from now on
+//                                 (EndSessionOnTerminationSignals): "endsession"
 //
 // Handles are hexadecimal, other numbers decimal; titles are single words. Its windows
 // answer WM_USER+1 with wParam + lParam; WM_USER+2 by sending WM_USER+3 with wParam to the
 // window lParam and answering that result + 1; WM_USER+3 with wParam * 2; WM_USER+4 by
 // ending the process at once; WM_COPYDATA by printing "copydata <dwData> <cbData> <hash>"
-// (FNV-1a of the bytes) and answering cbData + 1. Unasked it prints "got <msg> <wParam>
-// <lParam>" for posted messages from WM_USER up, "mouse <msg> <x> <y>" for button
-// messages and "trayicon <lParam>" for tray callbacks. It ends when its input ends.
+// (FNV-1a of the bytes) and answering cbData + 1; WM_QUERYENDSESSION by printing "query
+// <hwnd> <lParam>" and agreeing unless the window's title is "refuse"; WM_ENDSESSION by
+// printing "ended <hwnd> <wParam>", then, for a window titled "slow", pausing 20 s.
+// Unasked it prints "got <msg> <wParam> <lParam>" for posted messages from WM_USER up,
+// "mouse <msg> <x> <y>" for button messages and "trayicon <lParam>" for tray callbacks.
+// It ends when its input ends.
 #include <unistd.h>
 
 #include <cstdint>
@@ -64,6 +70,12 @@ HWND ReadHandle(std::istream& in) {
         static_cast<std::uintptr_t>(std::strtoul(text.c_str(), nullptr, 16)));
 }
 
+std::u16string TitleOf(HWND hwnd) {
+    char16_t text[64] = {};
+    GetWindowTextW(hwnd, text, 64);
+    return text;
+}
+
 std::uint32_t Fnv1a(const char* data, std::size_t size) {
     std::uint32_t hash = 2166136261u;
     for (std::size_t i = 0; i < size; ++i)
@@ -90,6 +102,13 @@ LRESULT HelperProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case kTrayCallback:
             Say("trayicon " + std::to_string(lParam));
+            return 0;
+        case WM_QUERYENDSESSION:
+            Say("query " + Hex(hwnd) + " " + std::to_string(lParam));
+            return TitleOf(hwnd) != u"refuse";
+        case WM_ENDSESSION:
+            Say("ended " + Hex(hwnd) + " " + std::to_string(wParam));
+            if (TitleOf(hwnd) == u"slow") sleep(20);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
@@ -190,6 +209,14 @@ void Run(const std::string& line) {
         Say("menu " + std::to_string(chosen));
     } else if (command == "msgbox") {
         Say("msgbox " + std::to_string(MessageBoxW(nullptr, u"Really?", u"Helper", MB_YESNO)));
+    } else if (command == "hang") {
+        unsigned seconds = 0;
+        in >> seconds;
+        Say("hang");
+        sleep(seconds);
+    } else if (command == "endsession") {
+        lumeno::win32::EndSessionOnTerminationSignals();
+        Say("endsession");
     } else {
         Say("unknown " + command);
     }

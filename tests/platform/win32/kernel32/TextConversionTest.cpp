@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -101,6 +103,15 @@ TEST(MultiByteToWideChar, NulTerminatedSourceCountsTheTerminator) {
     EXPECT_EQ(std::u16string(out, 3), u"h\u00E9\0"s);
     // An explicit count adds no terminator.
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 2, out, 8), 2);
+    // Any negative count means the same as -1, and success leaves the last error alone.
+    for (int count : {-2, -2002, INT_MIN}) {
+        SCOPED_TRACE(count);
+        SetLastError(0xDEADBEEF);
+        std::fill(std::begin(out), std::end(out), u'x');
+        ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "foobar", count, out, 8), 7);
+        EXPECT_EQ(std::u16string(out, 7), u"foobar\0"s);
+        EXPECT_EQ(GetLastError(), 0xDEADBEEFu);
+    }
 }
 
 TEST(WideCharToMultiByte, NulTerminatedSourceCountsTheTerminator) {
@@ -109,6 +120,14 @@ TEST(WideCharToMultiByte, NulTerminatedSourceCountsTheTerminator) {
     ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"h\u00E9", -1, out, 8, nullptr, nullptr), 4);
     EXPECT_EQ(std::string(out, 4), "h\xC3\xA9\0"s);
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"abc", 2, out, 8, nullptr, nullptr), 2);
+    for (int count : {-2, -2002, INT_MIN}) {
+        SCOPED_TRACE(count);
+        SetLastError(0xDEADBEEF);
+        std::fill(std::begin(out), std::end(out), 'x');
+        ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, u"foobar", count, out, 8, nullptr, nullptr), 7);
+        EXPECT_EQ(std::string(out, 7), "foobar\0"s);
+        EXPECT_EQ(GetLastError(), 0xDEADBEEFu);
+    }
 }
 
 TEST(MultiByteToWideChar, ReadsNothingPastTheGivenCount) {
@@ -192,9 +211,6 @@ TEST(MultiByteToWideChar, RejectsBadArgumentsAndFlags) {
          ERROR_INVALID_PARAMETER},
         {Attempt("zero count", [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 0, out, 8); }),
          ERROR_INVALID_PARAMETER},
-        {Attempt("count below -1",
-                 [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", -2, out, 8); }),
-         ERROR_INVALID_PARAMETER},
         {Attempt("negative size", [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 1, out, -1); }),
          ERROR_INVALID_PARAMETER},
         {Attempt("size without buffer",
@@ -242,10 +258,6 @@ TEST(WideCharToMultiByte, RejectsBadArgumentsAndFlags) {
         {Attempt(
              "zero count",
              [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 0, out, 8, nullptr, nullptr); }),
-         ERROR_INVALID_PARAMETER},
-        {Attempt(
-             "count below -1",
-             [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", -2, out, 8, nullptr, nullptr); }),
          ERROR_INVALID_PARAMETER},
         {Attempt(
              "negative size",

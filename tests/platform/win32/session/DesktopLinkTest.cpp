@@ -198,7 +198,8 @@ TEST_F(DesktopLinkTest, FindWindowLooksHereFirstThenInTheOtherProcessesInSlotOrd
     EXPECT_EQ(FindWindowW(u"lumenonetclass", u"Second"), b)
         << "class names match without regard to case";
     EXPECT_EQ(FindWindowW(nullptr, u"Second"), b);
-    EXPECT_EQ(FindWindowW(u"LumenoNetClass", u"second"), nullptr) << "titles match exactly";
+    EXPECT_EQ(FindWindowW(u"LumenoNetClass", u"SECOND"), b) << "so do titles";
+    EXPECT_EQ(FindWindowW(u"LumenoNetClass", u"Secon"), nullptr);
     EXPECT_EQ(FindWindowW(u"NoSuchClass", nullptr), nullptr);
     EXPECT_EQ(Ask(second, "find - First"), "found " + Hex(a));
 

@@ -93,27 +93,25 @@ TEST_P(SetWindowPosFlags, MoveAndSizeAsTheFlagsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, SetWindowPosFlags,
-    ::testing::Values(MoveCase{"MoveAndSize",
-                               0,
-                               {10, 20, 410, 320},
-                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "MOVE",
-                                "SIZE"}},
-                      MoveCase{"NoSize",
-                               SWP_NOSIZE,
-                               {10, 20, 210, 120},
-                               {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE"}},
-                      MoveCase{"NoMove",
-                               SWP_NOMOVE,
-                               {100, 100, 500, 400},
-                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "SIZE"}},
-                      MoveCase{"Neither",
-                               SWP_NOMOVE | SWP_NOSIZE,
-                               {100, 100, 300, 200},
-                               {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED"}},
-                      MoveCase{"FrameChanged",
-                               SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED,
-                               {100, 100, 300, 200},
-                               {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}}),
+    ::testing::Values(
+        MoveCase{"MoveAndSize",
+                 0,
+                 {10, 20, 410, 320},
+                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "MOVE", "SIZE"}},
+        MoveCase{"NoSize",
+                 SWP_NOSIZE,
+                 {10, 20, 210, 120},
+                 {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE"}},
+        MoveCase{"NoMove",
+                 SWP_NOMOVE,
+                 {100, 100, 500, 400},
+                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED", "SIZE"}},
+        // Nothing changes: the change is asked about, and not announced.
+        MoveCase{"Neither", SWP_NOMOVE | SWP_NOSIZE, {100, 100, 300, 200}, {"WINDOWPOSCHANGING"}},
+        MoveCase{"FrameChanged",
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED,
+                 {100, 100, 300, 200},
+                 {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, FrameChangeAppliesAStyleChange) {
@@ -175,6 +173,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ZCase{"AfterASibling", 2, 1, {4, 3, 1, 2, 0}},
                       ZCase{"AfterATopmostStaysInItsBand", 0, 4, {4, 3, 0, 2, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, APositionThatChangesNothingIsAskedAboutButNotAnnounced) {
+    HWND h = Make(WS_POPUP | WS_VISIBLE, 0, {100, 100, 300, 200});
+    desktop.RunUntilIdle();
+    struct Case {
+        const char* name;
+        HWND insertAfter;
+        RECT r;
+        UINT flags;
+        Seq messages;
+    };
+    const Case cases[] = {
+        {"the same rectangle", nullptr, {100, 100, 300, 200}, SWP_NOZORDER, {"WINDOWPOSCHANGING"}},
+        {"not topmost already", HWND_NOTOPMOST, {}, SWP_NOMOVE | SWP_NOSIZE, {"WINDOWPOSCHANGING"}},
+        {"shown already",
+         nullptr,
+         {},
+         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW,
+         {"WINDOWPOSCHANGING"}},
+        // To the front of the desktop, before other processes' windows too.
+        {"to the top",
+         HWND_TOP,
+         {},
+         SWP_NOMOVE | SWP_NOSIZE,
+         {"WINDOWPOSCHANGING", "WINDOWPOSCHANGED"}},
+        {"the frame",
+         nullptr,
+         {},
+         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED,
+         {"WINDOWPOSCHANGING", "NCCALCSIZE", "WINDOWPOSCHANGED"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        ASSERT_TRUE(SetWindowPos(h, c.insertAfter, c.r.left, c.r.top, c.r.right - c.r.left,
+                                 c.r.bottom - c.r.top, c.flags | SWP_NOACTIVATE));
+        EXPECT_EQ(Names(Messages(h)), c.messages);
+    }
+}
 
 TEST_F(WindowTest, TopmostFlagFollowsTheBand) {
     HWND h = Make(WS_POPUP | WS_VISIBLE);

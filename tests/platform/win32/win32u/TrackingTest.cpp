@@ -79,10 +79,11 @@ TEST_F(TrackingTest, AMoveSendsItsMessagesInOrder) {
     Seq seen = Names(Messages(hwnd));
     seen.erase(std::remove(seen.begin(), seen.end(), "SETCURSOR"), seen.end());
     seen.erase(std::remove(seen.begin(), seen.end(), "NCHITTEST"), seen.end());
+    // The release places the window where the last move left it: nothing changes, so no
+    // WM_WINDOWPOSCHANGED follows its WM_WINDOWPOSCHANGING.
     EXPECT_EQ(seen, (Seq{"MOUSEMOVE", "LBUTTONDOWN", "NCLBUTTONDOWN", "SYSCOMMAND", "GETMINMAXINFO",
                          "ENTERSIZEMOVE", "MOVING", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "MOVE",
-                         "MOVING", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "CAPTURECHANGED",
-                         "EXITSIZEMOVE"}));
+                         "MOVING", "WINDOWPOSCHANGING", "CAPTURECHANGED", "EXITSIZEMOVE"}));
 }
 
 TEST_F(TrackingTest, TheWindowMayChangeTheProposedRectangle) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/win32/win32u/WindowTestSupport.h"
 
@@ -47,14 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    false,
                    {"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
+        // An overlapped window hears its size only when it is first shown.
         CreateCase{"OverlappedAsksMinMax",
                    WS_OVERLAPPED,
                    0,
                    false,
-                   {"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
+                   {"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE"}},
         CreateCase{"VisibleOverlapped", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false,
-                   Join({"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"},
-                        kShowTopLevel)},
+                   Join(Join({"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE"}, kShowTopLevel),
+                        {"SIZE", "MOVE"})},
         CreateCase{"VisibleNoActivatePopup",
                    WS_POPUP | WS_VISIBLE,
                    WS_EX_NOACTIVATE,
@@ -68,6 +71,44 @@ INSTANTIATE_TEST_SUITE_P(
                    {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE", "SHOWWINDOW",
                     "WINDOWPOSCHANGING", "NCPAINT", "ERASEBKGND", "WINDOWPOSCHANGED"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, AnOverlappedWindowHearsItsSizeOnceWithItsFirstShowing) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> show;
+        Seq end;  // how the messages of the showing end
+    };
+    const Case cases[] = {
+        {"shown", [](HWND h) { ShowWindow(h, SW_SHOW); }, {"WINDOWPOSCHANGED", "SIZE", "MOVE"}},
+        // The change of size and place tells it already.
+        {"shown maximised",
+         [](HWND h) { ShowWindow(h, SW_SHOWMAXIMIZED); },
+         {"WINDOWPOSCHANGED", "MOVE", "SIZE"}},
+        {"sized, then shown",
+         [](HWND h) {
+             SetWindowPos(h, nullptr, 20, 30, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+             ShowWindow(h, SW_SHOW);
+         },
+         {"WINDOWPOSCHANGED"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND h = Make(WS_OVERLAPPEDWINDOW);
+        ClearLog();
+        c.show(h);
+        const Seq seen = Names(Messages(h));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "SIZE"), 1);
+        ASSERT_GE(seen.size(), c.end.size());
+        EXPECT_EQ(Seq(seen.end() - static_cast<std::ptrdiff_t>(c.end.size()), seen.end()), c.end);
+        // Later showings say nothing of the size.
+        ShowWindow(h, SW_HIDE);
+        ClearLog();
+        ShowWindow(h, SW_SHOW);
+        const Seq again = Names(Messages(h));
+        EXPECT_EQ(std::count(again.begin(), again.end(), "SIZE"), 0);
+        DestroyWindow(h);
+    }
+}
 
 TEST_F(WindowTest, CreationHandsLpCreateParamsToNcCreateAndCreate) {
     int token = 7;
@@ -254,7 +295,7 @@ TEST_F(WindowTest, HandlesFitInThirtyTwoBitsCarryTheProcessSlotAndAreNotReused) 
     desktop.SetProcessSlot(1);
 }
 
-TEST_F(WindowTest, FindWindowMatchesClassWithoutCaseAndTitleExactly) {
+TEST_F(WindowTest, FindWindowMatchesClassAndTitleWithoutCase) {
     HWND h = Make(WS_POPUP, 0, {0, 0, 10, 10}, nullptr, u"Q5V TRADER(1.2)");
     struct Case {
         const char16_t* cls;
@@ -264,7 +305,10 @@ TEST_F(WindowTest, FindWindowMatchesClassWithoutCaseAndTitleExactly) {
     const Case cases[] = {{u"loggingwindow", nullptr, true},
                           {nullptr, u"Q5V TRADER(1.2)", true},
                           {kClass, u"Q5V TRADER(1.2)", true},
-                          {nullptr, u"q5v trader(1.2)", false},
+                          {nullptr, u"q5v trader(1.2)", true},
+                          {u"LOGGINGWINDOW", u"Q5v Trader(1.2)", true},
+                          {nullptr, u"Q5V TRADER(1.2", false},
+                          {nullptr, u"Q5V TRADER", false},
                           {u"Other", nullptr, false}};
     for (const Case& c : cases) EXPECT_EQ(FindWindowW(c.cls, c.title) == h, c.found);
     HWND taskbar = FindWindowW(u"Shell_TrayWnd", u"");
