@@ -1,8 +1,8 @@
 // The program as a user meets it, on Chromium: started from an installation folder of the
 // test's own with a page the test serves on loopback, it shows its tray icon and one second
 // later its main chat window on that page; the tray's menu, chosen with the desktop control
-// tool, hides and refreshes the window; what a second start sends shows the window and
-// reaches the page; the exit asks first and ends the program on Yes.
+// tool, hides and refreshes the window; the exit asks first and ends the program on Yes.
+// A second start shows the hidden main chat window and hands its packet to the page.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/ProgramFixture.h"
-#include "app/UserMessages.h"
 #include "cef/chromium/ChromiumProcess.h"
 
 namespace {
@@ -160,25 +159,6 @@ TEST_F(ProgramTrayTest, ShowsItsTrayIconThenItsMainChatWindowAndEndsThroughTheTr
     ASSERT_TRUE(Tool({"tray-click", "left"}));
     EXPECT_TRUE(Shown(MainWindow("1")));
 
-    // What a second start does: the show request brings the hidden window back, and a
-    // packet handed over by WM_COPYDATA reaches the page through JSRecv at once.
-    ASSERT_TRUE(Tool({"tray-click", "right"}));
-    ASSERT_TRUE(Shown({"menu pid=", "32776:"}));
-    ASSERT_TRUE(Tool({"menu-choose", "32776"}));
-    ASSERT_TRUE(Shown(MainWindow("0")));
-    const HWND controller = FindWindowW(u"LumenoNetClass", nullptr);
-    ASSERT_TRUE(PostMessageW(controller, UWM_SHOW_MAIN, 0, 0));
-    EXPECT_TRUE(Shown(MainWindow("1")));
-    std::string packet = "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>chat?seq=7</URI></PKT>";
-    COPYDATASTRUCT data{COPYDATA_PACKET, static_cast<DWORD>(packet.size() + 1), packet.data()};
-    SendMessageW(controller, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            const auto got = page.Received();
-            return std::find(got.begin(), got.end(), packet) != got.end();
-        },
-        30s));
-
     // Refreshing reloads the page.
     const int requests = page.Requests();
     ASSERT_TRUE(Tool({"tray-click", "right"}));
@@ -203,6 +183,35 @@ TEST_F(ProgramTrayTest, ShowsItsTrayIconThenItsMainChatWindowAndEndsThroughTheTr
     EXPECT_TRUE(Lines({"tray pid="}).empty());
     EXPECT_TRUE(WaitUntil([&] { return ProcessesUsing(program.parent_path()) == 0; }, 10s))
         << "nothing of the program is left";
+}
+
+TEST_F(ProgramTrayTest, ASecondStartShowsTheMainChatWindowAndHandsItsPacketToThePage) {
+    MainPageServer page;
+    const fs::path program =
+        Install("install", std::string("[ZINTRA]\nTIT=") + kTitle + "\nURL=" + page.Url() + "\n");
+    auto lumeno = Start(program);
+    ASSERT_TRUE(Shown(MainWindow("1")));
+    ASSERT_TRUE(PumpUntil([&] { return page.Requests() > 0; }, 30s));
+    ASSERT_TRUE(Tool({"tray-click", "right"}));
+    ASSERT_TRUE(Shown({"menu pid=", "32776:"}));
+    ASSERT_TRUE(Tool({"menu-choose", "32776"}));
+    ASSERT_TRUE(Shown(MainWindow("0")));
+
+    auto second = Start(program, {"chat?seq=7"});
+    EXPECT_TRUE(PumpUntil([&] { return second->Wait(0ms).has_value(); }, 30s));
+    EXPECT_TRUE(Shown(MainWindow("1"))) << "the show request";
+    const std::string packet = "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>chat?seq=7</URI></PKT>";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const auto got = page.Received();
+            return std::find(got.begin(), got.end(), packet) != got.end();
+        },
+        30s))
+        << "the command packet reaches the page through JSRecv";
+
+    ASSERT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesUsing(program.parent_path()) == 0; }, 10s));
 }
 
 }  // namespace
