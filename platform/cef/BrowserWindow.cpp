@@ -15,7 +15,8 @@ LRESULT BrowserWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (HWND page = GetWindow(window, GW_CHILD)) {
                 MoveWindow(page, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             }
-            if (auto* owner = OwnerOf(window)) owner->OnWindowResized(LOWORD(lParam), HIWORD(lParam));
+            if (auto* owner = OwnerOf(window))
+                owner->OnWindowResized(LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_CLOSE:
             if (auto* owner = OwnerOf(window); owner && !owner->OnWindowClose()) return 0;
@@ -68,6 +69,21 @@ HWND BrowserWindow::RootOf(HWND window) {
         window = GetParent(window);
     }
     return window;
+}
+
+int BrowserWindow::RunPopupMenu(HWND window, POINT clientPoint,
+                                const std::vector<MenuEntry>& items) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return 0;
+    for (const MenuEntry& item : items) {
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.commandId), item.label.c_str());
+    }
+    POINT at = clientPoint;
+    ClientToScreen(window, &at);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                      at.y, 0, window, nullptr);
+    DestroyMenu(menu);
+    return chosen;
 }
 
 }  // namespace lumeno::cef

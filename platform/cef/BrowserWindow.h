@@ -9,6 +9,9 @@
 // Thread: UI thread. Owner calls come from inside the window's messages.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cef/CefWindowInfo.h"
 #include "win32/WinTypes.h"
 
@@ -40,6 +43,17 @@ public:
     static void Detach(HWND window);
     // The window at the top of `window`'s parent chain; `window` itself when top-level.
     static HWND RootOf(HWND window);
+
+    struct MenuEntry {
+        int commandId;
+        std::u16string label;
+    };
+    // A page's context menu as the desktop shows menus: a popup menu over `window` at
+    // `clientPoint`, which waits as TrackPopupMenu does (the thread's messages and the
+    // engine's work go on) until the desktop's user — a person with the control tool, or
+    // a test through the desktop's control — chooses an item or dismisses it. The chosen
+    // command, or 0 when dismissed or when no menu could be shown.
+    static int RunPopupMenu(HWND window, POINT clientPoint, const std::vector<MenuEntry>& items);
 };
 
 }  // namespace lumeno::cef

@@ -18,8 +18,9 @@ inline constexpr UINT UWM_SHOW_MAIN = 0x8193;
 inline constexpr ULONG_PTR COPYDATA_PACKET = 0x8196;
 // A packet record in wParam. To the controller (sent; the record stays the sender's):
 // lParam 0 execute, 1 from the service (fan-out), 2 execute and send to the service, or
-// the sending chat window. To a chat view or popup browser window (posted by the engine's
-// client; the record belongs to the receiver): lParam 0.
+// the sending chat window's handle (an HWND, never an object pointer: the receiver checks
+// it with IsWindow before it trusts it). To a chat view or popup browser window (posted by
+// the engine's client; the record belongs to the receiver): lParam 0.
 inline constexpr UINT UWM_PACKET = 0x8194;
 // Posted by a chat window to the window attached to it when it moved: wParam the old left
 // less the new, lParam the old top less the new.

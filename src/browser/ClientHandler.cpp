@@ -4,6 +4,7 @@
 #include "app/UserMessages.h"
 #include "app/ZintraConfig.h"
 #include "browser/CMyV8Handler.h"
+#include "browser/MouseCommands.h"
 #include "browser/WebOrigin.h"
 #include "win32/Windows.h"
 
@@ -45,27 +46,6 @@ void StartMouseMoveOrSize(HWND window, int hitTest) {
 void StartMouseResize(HWND window, int hitTest) {
     ::SetWindowLongW(window, GWL_STYLE, ::GetWindowLongW(window, GWL_STYLE) | WS_THICKFRAME);
     StartMouseMoveOrSize(window, hitTest);
-}
-
-int ResizeEdgeOf(int command) {
-    switch (command) {
-        case 11:
-            return HTTOP;
-        case 12:
-            return HTBOTTOM;
-        case 13:
-            return HTTOPLEFT;
-        case 14:
-            return HTBOTTOMRIGHT;
-        case 15:
-            return HTTOPRIGHT;
-        case 16:
-            return HTBOTTOMLEFT;
-        case 18:
-            return HTRIGHT;
-        default:
-            return 0;
-    }
 }
 
 }  // namespace
@@ -198,7 +178,7 @@ void ClientHandler::ExecutePopupCommand(HWND popup, int command, const PacketTex
         case 15:
         case 16:
         case 18:
-            StartMouseResize(popup, ResizeEdgeOf(command));
+            StartMouseResize(popup, MouseCommandHitTest(command));
             break;
         case 17:
             StartMouseMoveOrSize(popup, HTLEFT);

@@ -452,9 +452,9 @@ CMyBrowserFrame* CMainFrame::FindChatWindowByTitle(const PacketText& packet) con
     return nullptr;
 }
 
-CMyBrowserFrame* CMainFrame::RegisteredChatWindow(const CWnd* window) const {
+CMyBrowserFrame* CMainFrame::RegisteredChatWindow(HWND window) const {
     for (const ChatWindowEntry& entry : m_windows) {
-        if (entry.window == window && HasWindow(entry)) return entry.window;
+        if (entry.hWnd == window && HasWindow(entry)) return entry.window;
     }
     return nullptr;
 }
@@ -499,12 +499,10 @@ void CMainFrame::MoveFollowingWindow(CMyBrowserFrame& window, const PacketText& 
 
 void CMainFrame::AttachToSender(CMyBrowserFrame& window, LPARAM route) {
     if (route == kRouteExecute || route == kRouteFromService || route == kRouteToService) return;
-    // Any other route is the object of the window whose page sent the packet, which sends
-    // it to us synchronously from this thread.
-    const auto* sender = reinterpret_cast<const CWnd*>(route);
-    const HWND senderWindow = sender->GetSafeHwnd();
-    if (!::IsWindow(senderWindow) || CWnd::FromHandlePermanent(senderWindow) != sender) return;
-    window.m_hOpener = senderWindow;
+    // Any other route is the handle of the window whose page sent the packet.
+    const HWND sender = reinterpret_cast<HWND>(route);
+    if (!::IsWindow(sender)) return;
+    window.m_hOpener = sender;
     window.m_bFollow = TRUE;
     CMyBrowserFrame* opener = RegisteredChatWindow(sender);
     if (opener != nullptr && ::IsWindow(window.GetSafeHwnd())) {

@@ -18,8 +18,8 @@
 // Packets (UWM_PACKET, wParam the sender's PacketText, valid for the call) are executed
 // only when sent from this thread: their pointer must never come from another process.
 // lParam is the route: 0 execute, 1 from the service (alarm popup and fan-out to every
-// chat window), 2 execute and forward to the service, else the sending window's object,
-// which must be a window object of this thread alive for the call.
+// chat window), 2 execute and forward to the service, else the sending window's handle
+// (a new window of CMD 20 is attached to it while it is still a window).
 //
 // The window list refers to chat windows without owning them (each deletes itself);
 // whether an entry's window still exists is judged by the stored handle only.
@@ -146,8 +146,8 @@ private:
     void FanOut(const PacketText& packet);
     int FindTraderInstance(int brokerCode, int number) const;
     CMyBrowserFrame* FindChatWindowByTitle(const PacketText& packet) const;
-    // The registered chat window whose object is `window`, when its window still exists.
-    CMyBrowserFrame* RegisteredChatWindow(const CWnd* window) const;
+    // The registered chat window of handle `window`, when that window still exists.
+    CMyBrowserFrame* RegisteredChatWindow(HWND window) const;
 
     // Seams of neighbouring parts of the controller, whose own tasks write their bodies.
     // The session with the chat service: works out the machine identity, replaces the

@@ -18,11 +18,6 @@ constexpr DWORD kFrameStyle =
     WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr UINT kFullRedraw = RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE;
 
-HWND ControllerWindow() {
-    CWnd* main = AfxGetMainWnd();
-    return main != nullptr ? main->GetSafeHwnd() : nullptr;
-}
-
 // Follow during the drag only where the system reports moves while dragging (after 5).
 bool FollowsWhileDragging() {
     ProgramState* state = ProgramState::Current();

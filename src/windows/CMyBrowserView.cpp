@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/UserMessages.h"
+#include "browser/MouseCommands.h"
 #include "browser/WebOrigin.h"
 #include "windows/CMyBrowserFrame.h"
 #include "windows/ChatPages.h"
@@ -12,34 +13,6 @@ namespace {
 
 constexpr int kLoggedOutWidth = 400;
 constexpr int kLoggedOutHeight = 600;
-
-int HitTestOfCommand(int command) {
-    switch (command) {
-        case 10:
-            return HTCAPTION;
-        case 11:
-            return HTTOP;
-        case 12:
-            return HTBOTTOM;
-        case 13:
-            return HTTOPLEFT;
-        case 14:
-            return HTBOTTOMRIGHT;
-        case 15:
-            return HTTOPRIGHT;
-        case 16:
-            return HTBOTTOMLEFT;
-        case 17:
-            return HTLEFT;
-        default:
-            return HTRIGHT;  // 18
-    }
-}
-
-HWND ControllerWindow() {
-    CWnd* main = AfxGetMainWnd();
-    return main != nullptr ? main->GetSafeHwnd() : nullptr;
-}
 
 }  // namespace
 
@@ -220,7 +193,7 @@ void CMyBrowserView::ExecuteWindowCommand(int command, PacketText& packet) {
         case 16:
         case 17:
         case 18:
-            StartMouseMoveOrSize(HitTestOfCommand(command));
+            StartMouseMoveOrSize(MouseCommandHitTest(command));
             break;
         case 19:
             PlaceWindow(packet);

@@ -1,6 +1,12 @@
 #include "windows/ChatPages.h"
 
+#include "afx/Afx.h"
 #include "app/ZintraConfig.h"
+
+HWND ControllerWindow() {
+    CWnd* main = AfxGetMainWnd();
+    return main != nullptr ? main->GetSafeHwnd() : nullptr;
+}
 
 std::u16string ChatServiceBaseAddress() { return ZintraConfig::ForProgram().ChatServiceAddress(); }
 

@@ -1,5 +1,5 @@
-// What every chat window shares about its pages: the chat service's base address, the
-// addresses pages are opened at, and the script that hands a packet to a page.
+// What every chat window shares: the controller it reports to, the chat service's base
+// address, the addresses pages are opened at, and the script that hands a packet to a page.
 //
 // Thread: the UI thread.
 #pragma once
@@ -7,7 +7,10 @@
 #include <string>
 
 #include "packet/PacketText.h"
+#include "win32/Windows.h"
 
+// The controller: the application's main window (AfxGetMainWnd), or null.
+HWND ControllerWindow();
 // "http://<chat service host>/" of the running installation (ZintraConfig::ForProgram).
 std::u16string ChatServiceBaseAddress();
 // `address` as it is when it starts with "http" (at its first character), else the base

@@ -60,7 +60,9 @@ protected:
         browser->Run(JsPacket(std::move(packet)));
         desktop.AdvanceBy(50);
     }
-    win32::WindowInfo Info(HWND window) { return *desktop.Info(window); }
+    win32::WindowInfo Info(HWND window) {
+        return desktop.Info(window).value_or(win32::WindowInfo{});
+    }
 };
 
 TEST_F(ClientHandlerTest, EveryPacketOfAChildBrowserIsPostedToItsOwnerAndNothingElse) {
@@ -389,17 +391,21 @@ TEST_P(ContextMenuTest, OnlyDevShow1GivesAMenuWithTheDeveloperTools) {
     RecordingOwner& owner = OpenOwnedBrowser(kServicePage);
     desktop.AdvanceBy(200);
     const auto browser = BrowserIn(owner);
+    desktop.DismissMenu();
     browser->Run(PageAction::ContextMenu());
     desktop.AdvanceBy(50);
+    const auto menus = desktop.PopupMenus();
     if (!GetParam().offersTools) {
-        EXPECT_FALSE(browser->ShownContextMenu());
+        EXPECT_THAT(menus, IsEmpty());
         return;
     }
-    ASSERT_TRUE(browser->ShownContextMenu());
-    EXPECT_THAT(*browser->ShownContextMenu(),
-                ElementsAre(ScriptedBrowser::MenuItem{ScriptedBrowser::kReloadCommand, u"Reload"},
-                            ScriptedBrowser::MenuItem{26501, u"SHOW DEV TOOL"},
-                            ScriptedBrowser::MenuItem{26502, u"CLOSE DEV TOOLS"}));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].owner, browser->GetHost()->GetWindowHandle());
+    std::vector<std::pair<UINT_PTR, std::u16string>> items;
+    for (const auto& item : menus[0].items) items.emplace_back(item.id, item.text);
+    EXPECT_THAT(items, ElementsAre(std::pair<UINT_PTR, std::u16string>{102, u"Reload"},
+                                   std::pair<UINT_PTR, std::u16string>{26501, u"SHOW DEV TOOL"},
+                                   std::pair<UINT_PTR, std::u16string>{26502, u"CLOSE DEV TOOLS"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DevShow, ContextMenuTest,
@@ -416,9 +422,8 @@ TEST_F(ClientHandlerTest, TheDeveloperToolsOpenInATopLevelWindowAndClose) {
     desktop.AdvanceBy(200);
     const auto browser = BrowserIn(owner);
 
+    desktop.ChooseMenuItem(ClientHandler::kShowDevTools);
     browser->Run(PageAction::ContextMenu());
-    desktop.AdvanceBy(50);
-    ASSERT_TRUE(browser->ChooseContextMenuItem(ClientHandler::kShowDevTools));
     desktop.AdvanceBy(200);
     const auto tools = engine->FindBrowser(browser->DevToolsIdentifier());
     ASSERT_TRUE(tools);
@@ -428,16 +433,14 @@ TEST_F(ClientHandlerTest, TheDeveloperToolsOpenInATopLevelWindowAndClose) {
     const HWND toolsWindow = tools->GetHost()->GetWindowHandle();
     EXPECT_EQ(GetWindowLongW(toolsWindow, GWL_STYLE) & WS_CHILD, 0);
 
+    desktop.ChooseMenuItem(ClientHandler::kCloseDevTools);
     browser->Run(PageAction::ContextMenu());
-    desktop.AdvanceBy(50);
-    ASSERT_TRUE(browser->ChooseContextMenuItem(ClientHandler::kCloseDevTools));
     desktop.AdvanceBy(2000);
     EXPECT_FALSE(IsWindow(toolsWindow));
     EXPECT_EQ(browser->DevToolsIdentifier(), 0);
     // The engine's own reload is still the engine's.
+    desktop.ChooseMenuItem(ScriptedBrowser::kReloadCommand);
     browser->Run(PageAction::ContextMenu());
-    desktop.AdvanceBy(50);
-    ASSERT_TRUE(browser->ChooseContextMenuItem(ScriptedBrowser::kReloadCommand));
     desktop.AdvanceBy(200);
     EXPECT_EQ(browser->Navigations().back().kind, ScriptedBrowser::NavigationKind::Reload);
 }

@@ -344,7 +344,7 @@ TEST_F(DispatcherTest, Cmd20MovesAFollowingWindowKeepingItsRightAndBottomEdges) 
     PacketText open(Command(
         20, u"<DLGTIT>곁</DLGTIT><TP>3</TP><XX>100</XX><YY>100</YY><WW>300</WW><HH>400</HH>"));
     SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&open),
-                 reinterpret_cast<LPARAM>(static_cast<CWnd*>(opener)));
+                 reinterpret_cast<LPARAM>(opener->GetSafeHwnd()));
     desktop.AdvanceBy(100);
     CMyBrowserFrame* side = nullptr;
     for (const auto& entry : frame->ChatWindows()) {
@@ -379,6 +379,55 @@ TEST_F(DispatcherTest, Cmd20MovesAFollowingWindowKeepingItsRightAndBottomEdges) 
     Dispatch(Command(20, u"<DLGTIT>곁</DLGTIT><XX>10</XX><URL>http://x/c</URL>"));
     EXPECT_EQ(Rect(side->GetSafeHwnd()).left, 1000);
     EXPECT_EQ(BrowserOf(side)->Navigations().size(), loads + 4);
+}
+
+TEST_F(DispatcherTest, Cmd20AttachesANewWindowOnlyToASenderThatIsStillAWindow) {
+    // A sender that is not a chat window (a popup browser window, say) becomes the opener,
+    // but has no attached child to keep; a sender that is gone, or a route code, attaches
+    // nothing.
+    TraderWindow popup;
+    TraderWindow gone;
+    const HWND goneWindow = gone.hwnd();
+    DestroyWindow(goneWindow);
+    const struct {
+        const char16_t* title;
+        LPARAM route;
+        HWND opener;
+    } cases[] = {
+        {u"from a popup", reinterpret_cast<LPARAM>(popup.hwnd()), popup.hwnd()},
+        {u"from a gone window", reinterpret_cast<LPARAM>(goneWindow), nullptr},
+        {u"executed", 0, nullptr},
+        {u"from the service", 1, nullptr},
+        {u"for the service", 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        CMyBrowserFrame* opened = OpenChatWindow(
+            Command(20, u"<DLGTIT>" + std::u16string(c.title) + u"</DLGTIT>"), c.route);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->m_hOpener, c.opener);
+        EXPECT_EQ(opened->m_bFollow, c.opener != nullptr ? TRUE : FALSE);
+    }
+}
+
+TEST_F(DispatcherTest, ARoomsPageOpensItsSideWindowWhichFollowsTheRoom) {
+    lumeno::cef::scripted::ScriptedPage page;
+    page.onLoad = {lumeno::cef::scripted::PageAction::CallNative(
+        u"jsPacket", {lumeno::cef::scripted::ScriptValue::String(
+                         u"<PKT><GBN>9000</GBN><CMD>20</CMD><TP>4</TP><URL>http://127.0.0.1/side"
+                         u"</URL></PKT>")})};
+    engine->AddPage(u"http://127.0.0.1/room", page);
+    CMyBrowserFrame* room = Window(2, u"방", u"<URL>http://127.0.0.1/room</URL>");
+    ASSERT_NE(room, nullptr);
+    desktop.AdvanceBy(200);
+    CMyBrowserFrame* side = nullptr;
+    for (const auto& entry : frame->ChatWindows()) {
+        if (IsWindow(entry.hWnd) && Title(entry.hWnd) == u"방,s") side = entry.window;
+    }
+    ASSERT_NE(side, nullptr) << "the side window is known by the room's title and \",s\"";
+    EXPECT_EQ(side->m_hOpener, room->GetSafeHwnd());
+    EXPECT_TRUE(side->m_bFollow);
+    EXPECT_EQ(room->m_hAttachedChild, side->GetSafeHwnd());
 }
 
 TEST_F(DispatcherTest, Cmd20ReloadsATradingProgramPage) {

@@ -8,6 +8,7 @@
 #include "cef/scripted/ScriptedV8Context.h"
 #include "cef/scripted/ScriptedV8Value.h"
 #include "win32/Windows.h"
+#include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::scripted {
 namespace {
@@ -43,20 +44,6 @@ void ScriptedBrowser::Run(const PageAction& action, const std::u16string& frameU
             self->Perform(action, frame);
         }
     });
-}
-
-bool ScriptedBrowser::ChooseContextMenuItem(int commandId) {
-    if (!shownMenu_ || !engine_) return false;
-    const auto& items = *shownMenu_;
-    if (std::none_of(items.begin(), items.end(),
-                     [&](const MenuItem& item) { return item.commandId == commandId; })) {
-        return false;
-    }
-    shownMenu_.reset();
-    CefRefPtr<ScriptedBrowser> self(this);
-    CefRefPtr<ScriptedFrame> frame = std::move(menuFrame_);
-    engine_->Work().Post(0, [self, commandId, frame] { self->RunMenuCommand(commandId, frame); });
-    return true;
 }
 
 void ScriptedBrowser::Create(const std::u16string& url) {
@@ -300,6 +287,23 @@ void ScriptedBrowser::OpenContextMenu(const CefRefPtr<ScriptedFrame>& frame) {
     }
     shownMenu_ = std::move(items);
     menuFrame_ = frame;
+    // The menu waits for its choice; it runs from the loop, not inside the engine's work.
+    CefRefPtr<ScriptedBrowser> self(this);
+    win32::RunLoop::Current().PostTask([self] { self->ShowContextMenu(); });
+}
+
+void ScriptedBrowser::ShowContextMenu() {
+    if (!IsOpen() || !shownMenu_ || !window_) return;
+    std::vector<BrowserWindow::MenuEntry> entries;
+    for (const MenuItem& item : *shownMenu_) entries.push_back({item.commandId, item.label});
+    const int chosen = BrowserWindow::RunPopupMenu(window_, POINT{0, 0}, entries);
+    // Gone with the document (or the browser) while it was open: the choice is dropped.
+    if (!shownMenu_ || !IsOpen() || !engine_) return;
+    shownMenu_.reset();
+    CefRefPtr<ScriptedFrame> frame = std::move(menuFrame_);
+    if (chosen == 0) return;
+    CefRefPtr<ScriptedBrowser> self(this);
+    engine_->Work().Post(0, [self, chosen, frame] { self->RunMenuCommand(chosen, frame); });
 }
 
 void ScriptedBrowser::RunMenuCommand(int commandId, const CefRefPtr<ScriptedFrame>& frame) {

@@ -94,12 +94,12 @@ public:
     // `action` in the engine's next work. Nothing happens when no such frame exists then.
     void Run(const PageAction& action, const std::u16string& frameUrl = {});
     // The menu the page shows now (after the client's OnBeforeContextMenu); none when no
-    // menu is open.
+    // menu is open. It is the desktop's popup menu over the browser's window
+    // (BrowserWindow::RunPopupMenu): the desktop's user chooses from it (a test queues
+    // DesktopControl::ChooseMenuItem before the right click), and the client's
+    // OnContextMenuCommand follows in the engine's work. A choice made after the document
+    // changed is dropped.
     const std::optional<std::vector<MenuItem>>& ShownContextMenu() const { return shownMenu_; }
-    // The user chooses an item of the open menu, which closes it; the client's
-    // OnContextMenuCommand follows in the engine's work. False when no open menu has it.
-    bool ChooseContextMenuItem(int commandId);
-    void DismissContextMenu() { shownMenu_.reset(); }
 
     // Engine side.
     void Create(const std::u16string& url);
@@ -154,6 +154,7 @@ private:
     void OpenPopup(const PageAction& action, const CefRefPtr<ScriptedFrame>& frame);
     void ChangeTitle(const std::u16string& title);
     void OpenContextMenu(const CefRefPtr<ScriptedFrame>& frame);
+    void ShowContextMenu();
     void RunMenuCommand(int commandId, const CefRefPtr<ScriptedFrame>& frame);
     void HandleCloseRequest();
     void Destroy();

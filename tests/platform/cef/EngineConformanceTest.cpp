@@ -322,18 +322,16 @@ TEST_P(EngineConformance, ContextMenuOffersTheEngineItemsToTheHandler) {
     ASSERT_TRUE(browser);
     ASSERT_TRUE(Loaded(browser));
     client->menuEdit = TestClient::MenuEdit::AddTwo;
+    harness->ChooseNextMenuItem(TestClient::kFirstItem);
     harness->RightClick(browser);
-    ASSERT_TRUE(
-        harness->RunUntil([&] { return harness->ShownMenu(browser).has_value(); }, kBoundMs));
+    const int id = browser->GetIdentifier();
+    ASSERT_TRUE(harness->RunUntil([&] { return client->Saw(id, "menu command 26501"); }, kBoundMs));
     EXPECT_GT(client->engineMenuItems, 0);
+    ASSERT_TRUE(harness->ShownMenu(browser).has_value());
     const auto shown = *harness->ShownMenu(browser);
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(client->engineMenuItems) + 2);
     EXPECT_THAT(std::vector<int>(shown.end() - 2, shown.end()),
                 ElementsAre(TestClient::kFirstItem, TestClient::kSecondItem));
-
-    ASSERT_TRUE(harness->ChooseMenuItem(browser, TestClient::kFirstItem));
-    const int id = browser->GetIdentifier();
-    ASSERT_TRUE(harness->RunUntil([&] { return client->Saw(id, "menu command 26501"); }, kBoundMs));
 }
 
 TEST_P(EngineConformance, ClearedContextMenuIsNotShown) {

@@ -13,6 +13,7 @@
 
 #include "cef/Cef.h"
 #include "win32/base/Clock.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::cef::test {
 
@@ -83,9 +84,21 @@ public:
 
     // The user right-clicks the page of `browser`.
     virtual void RightClick(const CefRefPtr<CefBrowser>& browser) = 0;
-    // The command ids of the context menu shown over `browser`; none when no menu shows.
-    virtual std::optional<std::vector<int>> ShownMenu(const CefRefPtr<CefBrowser>& browser) = 0;
-    virtual bool ChooseMenuItem(const CefRefPtr<CefBrowser>& browser, int commandId) = 0;
+    // The user will choose `commandId` from the next menu the desktop shows. A context
+    // menu is the desktop's popup menu, which waits for its choice: say it before the click.
+    void ChooseNextMenuItem(int commandId) { win32::DesktopControl().ChooseMenuItem(commandId); }
+    // The command ids of the last menu the desktop showed over `browser`; none when none was.
+    std::optional<std::vector<int>> ShownMenu(const CefRefPtr<CefBrowser>& browser) {
+        const HWND window = browser->GetHost()->GetWindowHandle();
+        const auto menus = win32::DesktopControl().PopupMenus();
+        for (auto menu = menus.rbegin(); menu != menus.rend(); ++menu) {
+            if (menu->owner != window) continue;
+            std::vector<int> ids;
+            for (const auto& item : menu->items) ids.push_back(static_cast<int>(item.id));
+            return ids;
+        }
+        return std::nullopt;
+    }
     // The code of every script run in `browser`, in order.
     virtual std::vector<std::u16string> ScriptsRun(const CefRefPtr<CefBrowser>& browser) = 0;
 };

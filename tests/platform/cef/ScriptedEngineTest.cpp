@@ -301,37 +301,42 @@ TEST_F(ScriptedEngineTest, PopupKnowsItsOpenerAndGetsTheProposedWindow) {
     EXPECT_EQ(client->popups.at(0).targetName, "side");
 }
 
-TEST_F(ScriptedEngineTest, EngineMenuItemIsCarriedOutUnlessTheHandlerTookIt) {
+TEST_F(ScriptedEngineTest, TheContextMenuIsADesktopMenuWhoseEngineItemRunsUnlessTheHandlerTookIt) {
     const auto browser = Create(u"http://a/");
     desktop.AdvanceBy(100);
     for (bool handled : {false, true}) {
         client->handleMenuCommands = handled;
+        // A choice the menu does not have dismisses it; then the engine's own item.
+        desktop.ChooseMenuItem(4242);
         browser->Run(PageAction::ContextMenu());
-        desktop.RunUntilIdle();
-        ASSERT_TRUE(browser->ShownContextMenu());
-        EXPECT_THAT(*browser->ShownContextMenu(), ElementsAre(ScriptedBrowser::MenuItem{
-                                                      ScriptedBrowser::kReloadCommand, u"Reload"}));
-        EXPECT_FALSE(browser->ChooseContextMenuItem(4242));
-        EXPECT_TRUE(browser->ChooseContextMenuItem(ScriptedBrowser::kReloadCommand));
-        EXPECT_FALSE(browser->ShownContextMenu());
         desktop.AdvanceBy(100);
+        desktop.ChooseMenuItem(ScriptedBrowser::kReloadCommand);
+        browser->Run(PageAction::ContextMenu());
+        desktop.AdvanceBy(100);
+        EXPECT_FALSE(browser->ShownContextMenu());
     }
+    const auto menus = desktop.PopupMenus();
+    ASSERT_EQ(menus.size(), 4u);
+    EXPECT_EQ(menus[0].owner, browser->GetHost()->GetWindowHandle());
+    ASSERT_EQ(menus[0].items.size(), 1u);
+    EXPECT_EQ(menus[0].items[0].id, static_cast<UINT_PTR>(ScriptedBrowser::kReloadCommand));
+    EXPECT_EQ(menus[0].items[0].text, u"Reload");
+    EXPECT_EQ(menus[0].chosen, 0u);
+    EXPECT_EQ(menus[1].chosen, static_cast<UINT>(ScriptedBrowser::kReloadCommand));
+    EXPECT_FALSE(menus[1].open);
     ASSERT_EQ(browser->Navigations().size(), 2u);
     EXPECT_EQ(browser->Navigations()[1].kind, Kind::Reload);
 }
 
-TEST_F(ScriptedEngineTest, MenuClosesWhenDismissedOrWhenTheDocumentChanges) {
+TEST_F(ScriptedEngineTest, AMenuChoiceMadeAfterTheDocumentChangedIsDropped) {
     const auto browser = Create(u"http://a/");
     desktop.AdvanceBy(100);
+    desktop.ChooseMenuItem(ScriptedBrowser::kReloadCommand, 50);
+    RunLoop::Current().PostDelayedTask(10, [&] { browser->GetMainFrame()->LoadURL(u"http://b/"); });
     browser->Run(PageAction::ContextMenu());
-    desktop.RunUntilIdle();
-    browser->DismissContextMenu();
-    EXPECT_FALSE(browser->ChooseContextMenuItem(ScriptedBrowser::kReloadCommand));
-
-    browser->Run(PageAction::ContextMenu());
-    desktop.RunUntilIdle();
-    browser->GetMainFrame()->LoadURL(u"http://b/");
-    desktop.AdvanceBy(100);
+    desktop.AdvanceBy(200);
+    ASSERT_EQ(browser->Navigations().size(), 2u);
+    EXPECT_EQ(browser->Navigations()[1].kind, Kind::Load);
     EXPECT_FALSE(browser->ShownContextMenu());
 }
 

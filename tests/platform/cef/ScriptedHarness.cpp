@@ -78,19 +78,6 @@ void ScriptedHarness::RightClick(const CefRefPtr<CefBrowser>& browser) {
     if (auto found = Find(browser)) found->Run(PageAction::ContextMenu());
 }
 
-std::optional<std::vector<int>> ScriptedHarness::ShownMenu(const CefRefPtr<CefBrowser>& browser) {
-    auto found = Find(browser);
-    if (!found || !found->ShownContextMenu()) return std::nullopt;
-    std::vector<int> ids;
-    for (const auto& item : *found->ShownContextMenu()) ids.push_back(item.commandId);
-    return ids;
-}
-
-bool ScriptedHarness::ChooseMenuItem(const CefRefPtr<CefBrowser>& browser, int commandId) {
-    auto found = Find(browser);
-    return found && found->ChooseContextMenuItem(commandId);
-}
-
 std::vector<std::u16string> ScriptedHarness::ScriptsRun(const CefRefPtr<CefBrowser>& browser) {
     std::vector<std::u16string> codes;
     if (auto found = Find(browser)) {

@@ -22,8 +22,6 @@ public:
     bool RunUntil(const std::function<bool()>& done, win32::TimeMs boundMs) override;
     void RunFor(win32::TimeMs ms) override;
     void RightClick(const CefRefPtr<CefBrowser>& browser) override;
-    std::optional<std::vector<int>> ShownMenu(const CefRefPtr<CefBrowser>& browser) override;
-    bool ChooseMenuItem(const CefRefPtr<CefBrowser>& browser, int commandId) override;
     std::vector<std::u16string> ScriptsRun(const CefRefPtr<CefBrowser>& browser) override;
 
     scripted::ScriptedEngine& Engine() { return *engine_; }

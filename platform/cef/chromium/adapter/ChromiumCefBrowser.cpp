@@ -76,20 +76,6 @@ void ChromiumCefBrowser::RunScript(const std::string& code) {
 
 CefString ChromiumCefBrowser::MainFrameUrl() const { return CefString(url_); }
 
-bool ChromiumCefBrowser::ChooseContextMenuItem(int commandId) {
-    if (!shownMenu_ || !IsOpen()) return false;
-    const auto& items = *shownMenu_;
-    if (std::none_of(items.begin(), items.end(),
-                     [&](const MenuItem& item) { return item.commandId == commandId; })) {
-        return false;
-    }
-    shownMenu_.reset();
-    CefRefPtr<ChromiumCefBrowser> self(this);
-    CefRefPtr<CefFrame> frame = std::move(menuFrame_);
-    Later([self, commandId, frame] { self->RunMenuCommand(commandId, frame); });
-    return true;
-}
-
 bool ChromiumCefBrowser::IsLoading() {
     return IsOpen() && (navigationPending_ || page_->IsLoading());
 }
@@ -166,7 +152,8 @@ void ChromiumCefBrowser::OnTitleChange(ChromiumBrowser& page, const std::string&
     if (auto handler = options_.client->GetDisplayHandler()) handler->OnTitleChange(this, title);
 }
 
-void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int, int, const std::string& frameUrl) {
+void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int x, int y,
+                                       const std::string& frameUrl) {
     if (!IsOpen()) return;
     CefRefPtr<ChromiumCefBrowser> self(this);
     CefRefPtr<CefMenuModel> model = new CefMenuModel;
@@ -187,6 +174,21 @@ void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int, int, const std::st
     }
     shownMenu_ = std::move(items);
     menuFrame_ = frame;
+    // The menu waits for its choice: from the loop, not inside the pipe's input.
+    Later([self, x, y] { self->ShowContextMenu(POINT{x, y}); });
+}
+
+void ChromiumCefBrowser::ShowContextMenu(POINT at) {
+    if (!IsOpen() || !shownMenu_ || !window_) return;
+    std::vector<BrowserWindow::MenuEntry> entries;
+    for (const MenuItem& item : *shownMenu_) entries.push_back({item.commandId, item.label});
+    const int chosen = BrowserWindow::RunPopupMenu(window_, at, entries);
+    if (!shownMenu_ || !IsOpen()) return;
+    shownMenu_.reset();
+    CefRefPtr<CefFrame> frame = std::move(menuFrame_);
+    if (chosen == 0) return;
+    CefRefPtr<ChromiumCefBrowser> self(this);
+    Later([self, chosen, frame] { self->RunMenuCommand(chosen, frame); });
 }
 
 void ChromiumCefBrowser::OnPopup(ChromiumBrowser&, ChromiumBrowser& popup,

@@ -92,12 +92,10 @@ public:
     CefString MainFrameUrl() const;
 
     // The page's context menu as shown (after the client's OnBeforeContextMenu); none
-    // when no menu is open. For the desktop's control interface and tests.
+    // when no menu is open. It is the desktop's popup menu at the page's click
+    // (BrowserWindow::RunPopupMenu), chosen from by the desktop's user;
+    // OnContextMenuCommand follows from the engine's work.
     const std::optional<std::vector<MenuItem>>& ShownContextMenu() const { return shownMenu_; }
-    // The user chooses an item of the open menu, which closes it; OnContextMenuCommand
-    // follows from the engine's work. False when no open menu has it.
-    bool ChooseContextMenuItem(int commandId);
-    void DismissContextMenu() { shownMenu_.reset(); }
 
     // CefBrowser methods:
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -149,6 +147,7 @@ private:
     void StartReload(void (ChromiumBrowser::*request)(ReplyHandler));
     ReplyHandler NavigationAnswer();
     void Deliver(CefRefPtr<CefProcessMessage> message);
+    void ShowContextMenu(POINT at);
     void RunMenuCommand(int commandId, const CefRefPtr<CefFrame>& frame);
     void HandleCloseRequest();
     // Ends the browser now, without the close sequence: its window is destroyed.

@@ -161,19 +161,6 @@ bool ChromiumHarness::Crashed(const CefRefPtr<CefBrowser>& browser) const {
     return watch != watches_.end() && watch->second.crashed;
 }
 
-std::optional<std::vector<int>> ChromiumHarness::ShownMenu(const CefRefPtr<CefBrowser>& browser) {
-    auto found = Find(browser);
-    if (!found || !found->ShownContextMenu()) return std::nullopt;
-    std::vector<int> ids;
-    for (const auto& item : *found->ShownContextMenu()) ids.push_back(item.commandId);
-    return ids;
-}
-
-bool ChromiumHarness::ChooseMenuItem(const CefRefPtr<CefBrowser>& browser, int commandId) {
-    auto found = Find(browser);
-    return found && found->ChooseContextMenuItem(commandId);
-}
-
 std::vector<std::u16string> ChromiumHarness::ScriptsRun(const CefRefPtr<CefBrowser>& browser) {
     std::vector<std::u16string> codes;
     auto watch = browser ? watches_.find(browser->GetIdentifier()) : watches_.end();

@@ -30,8 +30,6 @@ public:
     bool RunUntil(const std::function<bool()>& done, win32::TimeMs boundMs) override;
     void RunFor(win32::TimeMs ms) override;
     void RightClick(const CefRefPtr<CefBrowser>& browser) override;
-    std::optional<std::vector<int>> ShownMenu(const CefRefPtr<CefBrowser>& browser) override;
-    bool ChooseMenuItem(const CefRefPtr<CefBrowser>& browser, int commandId) override;
     std::vector<std::u16string> ScriptsRun(const CefRefPtr<CefBrowser>& browser) override;
 
     // The renderer of `browser`'s page crashes; Crashed tells once the engine said so.
