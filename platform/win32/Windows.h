@@ -4,7 +4,8 @@
 
 #include "win32/WinTypes.h"
 
-// kernel32: errors, files, handles, mutexes, processes, modules, text, profiles
+// kernel32: errors, files, handles, mutexes, processes and their start, modules, text,
+// profiles, system folders
 #include "win32/kernel32/CommandLine.h"
 #include "win32/kernel32/Files.h"
 #include "win32/kernel32/KernelHandles.h"
@@ -15,9 +16,11 @@
 #include "win32/kernel32/ProcessSnapshot.h"
 #include "win32/kernel32/Processes.h"
 #include "win32/kernel32/RestartManager.h"
+#include "win32/kernel32/SystemFolders.h"
 #include "win32/kernel32/TextConversion.h"
 #include "win32/kernel32/Threads.h"
 #include "win32/kernel32/WinError.h"
+#include "win32/kernel32/WinExec.h"
 
 // advapi32: the registry
 #include "win32/advapi32/Registry.h"

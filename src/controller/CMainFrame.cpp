@@ -4,6 +4,8 @@
 #include "app/ProgramState.h"
 #include "app/UserProfile.h"
 #include "app/ZintraConfig.h"
+#include "controller/AutoStart.h"
+#include "controller/RunOrUpdate.h"
 #include "controller/TraderAccounts.h"
 #include "notify/TrayMenu.h"
 #include "windows/CMyBrowserFrame.h"
@@ -522,8 +524,8 @@ void CMainFrame::SaveAlarmSettings(const PacketText& packet) {
     m_pAlarmSettings->SetText(packet.GetText());
     UserProfile(*AfxGetApp()).SaveAlarmSettings(m_pAlarmSettings->GetText());
     // Quoted, so that a folder with blanks stays one path.
-    ApplyAutoStart(packet.GetNumber(u"STARTUP", 0) != 0,
-                   u"\"" + GetExeFolder() + u"\\Lumeno.exe\"");
+    SetAutoStart(packet.GetNumber(u"STARTUP", 0) != 0, kAutoStartValue,
+                 u"\"" + GetExeFolder() + u"\\Lumeno.exe\"");
 }
 
 void CMainFrame::SendTraderCommand(const PacketText& packet, WPARAM command, bool recordSelection) {
@@ -630,10 +632,6 @@ bool CMainFrame::IsSessionConnected() const { return false; }
 void CMainFrame::SendToSession(PacketText&) {}
 
 void CMainFrame::CheckTradingPrograms() {}
-
-void CMainFrame::RunOrUpdate(const PacketText&) {}
-
-void CMainFrame::ApplyAutoStart(bool, const std::u16string&) {}
 
 void CMainFrame::ShowNotificationPopup(const PacketText&, const CWnd*) {}
 

@@ -158,10 +158,6 @@ private:
     void SendToSession(PacketText& packet);
     // Makes sure a trading-program instance runs for every account of the trader list.
     void CheckTradingPrograms();
-    // Runs a program named by a page, or the updater (CMD 6).
-    void RunOrUpdate(const PacketText& packet);
-    // Writes or removes the auto-start value "LUMENO" with `command`.
-    void ApplyAutoStart(bool enable, const std::u16string& command);
     // A notification popup for an alert record, placed after `insertAfter`.
     void ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter);
     // A popup browser window made from the packet (CMD 22).

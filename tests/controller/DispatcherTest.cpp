@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ControllerFixture.h"
+#include "app/AppHelpers.h"
 #include "app/UserMessages.h"
 #include "platform/win32/kernel32/ChildProcess.h"
 #include "win32/Windows.h"
@@ -48,6 +51,21 @@ protected:
     static std::u16string Decimal(long long n) {
         const std::string s = std::to_string(n);
         return std::u16string(s.begin(), s.end());
+    }
+    // The auto-start value "LUMENO" of the machine-wide Run key, if any.
+    static std::optional<std::u16string> RunValue() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                          0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        WCHAR value[1024] = {};
+        DWORD size = sizeof value;
+        const LSTATUS read = RegQueryValueExW(key, u"LUMENO", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(key);
+        if (read != ERROR_SUCCESS) return std::nullopt;
+        return std::u16string(value);
     }
     std::size_t LiveChatWindows() const {
         std::size_t n = 0;
@@ -458,13 +476,32 @@ TEST_F(DispatcherTest, Cmd26ShowsItsMessageAsTheTrayBalloon) {
     EXPECT_EQ(desktop.Balloons()[1].text, std::u16string(255, u'가'));
 }
 
-TEST_F(DispatcherTest, Cmd30KeepsTheWholePacketAsTheAlarmSettings) {
-    const std::u16string packet = Command(30, u"<ALARM>OFF</ALARM><STARTUP>0</STARTUP>");
-    Dispatch(packet);
-    EXPECT_EQ(frame->AlarmSettings().GetText(), packet);
+TEST_F(DispatcherTest, Cmd30KeepsTheAlarmSettingsAndSwitchesTheAutoStartEntry) {
+    const std::u16string on = Command(30, u"<ALARM>OFF</ALARM><STARTUP>1</STARTUP>");
+    Dispatch(on);
+    EXPECT_EQ(frame->AlarmSettings().GetText(), on);
     CWinApp stored(u"루메노넷");
     stored.SetRegistryKey(u"Lumeno");
-    EXPECT_EQ(stored.GetProfileString(u"ALARM", u"CFG", u""), packet);
+    EXPECT_EQ(stored.GetProfileString(u"ALARM", u"CFG", u""), on);
+    // The program's own path, quoted so that a folder with blanks stays one path.
+    EXPECT_EQ(RunValue(), u"\"" + GetExeFolder() + u"\\Lumeno.exe\"");
+
+    Dispatch(Command(30, u"<ALARM>ON</ALARM><STARTUP>0</STARTUP>"));
+    EXPECT_EQ(RunValue(), std::nullopt);
+    EXPECT_EQ(stored.GetProfileString(u"ALARM", u"CFG", u""),
+              Command(30, u"<ALARM>ON</ALARM><STARTUP>0</STARTUP>"));
+}
+
+TEST_F(DispatcherTest, Cmd6RunsOrUpdatesWhatThePageNames) {
+    // Neither the program nor the updater is there: the missing updater is said.
+    desktop.AnswerMessageBox(IDOK, 10);
+    Dispatch(Command(6, u"<EXEFILE>absent-" + Decimal(getpid()) +
+                            u".exe</EXEFILE><UPDFILE>"
+                            u"absent-updater-" +
+                            Decimal(getpid()) + u".exe</UPDFILE>"));
+    ASSERT_EQ(desktop.MessageBoxes().size(), 1u);
+    EXPECT_EQ(desktop.MessageBoxes()[0].text,
+              u"ZUX.exe 파일을 찾을수 없습니다.\nVamoro을 재설치 해 주세요.!");
 }
 
 struct TraderCommandCase {

@@ -134,7 +134,8 @@ LONG HiveStore::Read(const std::function<LONG(const Hive&)>& read) {
     return read(hive_);
 }
 
-LONG HiveStore::Modify(const std::function<LONG(Hive&, bool& changed)>& change) {
+LONG HiveStore::Modify(const std::function<LONG(Hive&, bool& changed)>& change,
+                       const std::function<void(const Hive&)>& settled) {
     std::lock_guard guard(mutex_);
     if (!Lock()) return ERROR_CANTWRITE;
     LONG result = Refresh(true);
@@ -154,6 +155,7 @@ LONG HiveStore::Modify(const std::function<LONG(Hive&, bool& changed)>& change) 
                 identity_ = IdentityOf(path_.c_str(), error);
             }
         }
+        if (result == ERROR_SUCCESS && settled) settled(hive_);
     }
     Unlock();
     return result;

@@ -42,7 +42,11 @@ public:
     // Runs `change` on a copy of the current hive; when it returns ERROR_SUCCESS and sets
     // `changed`, saves the copy. Returns `change`'s result, or the error of reading or
     // saving: ERROR_DISK_FULL when the disk is full, ERROR_CANTWRITE for other failures.
-    LONG Modify(const std::function<LONG(Hive&, bool& changed)>& change);
+    // When the call succeeds (saved, or nothing to save), `settled` (if given) runs with
+    // the hive as stored, still under the lock, so what follows the hive follows it in the
+    // order the changes were made, across processes.
+    LONG Modify(const std::function<LONG(Hive&, bool& changed)>& change,
+                const std::function<void(const Hive&)>& settled = nullptr);
 
     const std::string& path() const { return path_; }
 

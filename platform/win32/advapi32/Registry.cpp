@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "win32/advapi32/AutoStartMirror.h"
 #include "win32/advapi32/HiveStore.h"
 #include "win32/base/DesktopFolders.h"
 #include "win32/base/FileSystemOps.h"
@@ -57,11 +58,12 @@ HiveStore* StoreFor(const std::string& path) {
 
 class RegKeyObject : public KernelObject {
 public:
-    RegKeyObject(HiveStore* store, KeyPath path, REGSAM access)
-        : store(store), path(std::move(path)), access(access) {}
+    RegKeyObject(HiveStore* store, KeyPath path, REGSAM access, bool machine)
+        : store(store), path(std::move(path)), access(access), machine(machine) {}
     HiveStore* const store;
     const KeyPath path;
     const REGSAM access;
+    const bool machine;  // a key of HKEY_LOCAL_MACHINE
 };
 
 struct OpenKey {
@@ -69,6 +71,7 @@ struct OpenKey {
     KeyPath path;
     REGSAM access = 0;
     bool isRoot = false;
+    bool machine = false;
 };
 
 // The hive, path and rights a key handle stands for, or an error.
@@ -77,13 +80,13 @@ LSTATUS Resolve(HKEY key, OpenKey& out) {
         const FolderLookup prefix = DesktopFolders::Prefix();
         if (!prefix.ok()) return ERROR_CANTOPEN;
         const char* file = key == HKEY_CURRENT_USER ? "/user.reg" : "/system.reg";
-        out = {StoreFor(prefix.path + file), {}, KEY_ALL_ACCESS, true};
+        out = {StoreFor(prefix.path + file), {}, KEY_ALL_ACCESS, true, key == HKEY_LOCAL_MACHINE};
         return ERROR_SUCCESS;
     }
     const std::shared_ptr<RegKeyObject> object =
         KernelHandles::Get<RegKeyObject>(reinterpret_cast<HANDLE>(key));
     if (!object) return ERROR_INVALID_HANDLE;
-    out = {object->store, object->path, object->access, false};
+    out = {object->store, object->path, object->access, false, object->machine};
     return ERROR_SUCCESS;
 }
 
@@ -100,20 +103,22 @@ KeyPath Joined(KeyPath path, LPCWSTR subKey) {
 
 std::u16string_view ValueName(LPCWSTR name) { return name ? name : u""; }
 
-HKEY NewHandle(HiveStore* store, KeyPath path, REGSAM access) {
-    return reinterpret_cast<HKEY>(
-        KernelHandles::Add(std::make_shared<RegKeyObject>(store, std::move(path), access)));
+HKEY NewHandle(const OpenKey& base, KeyPath path, REGSAM access) {
+    return reinterpret_cast<HKEY>(KernelHandles::Add(
+        std::make_shared<RegKeyObject>(base.store, std::move(path), access, base.machine)));
 }
 
 // Runs `edit` on the handle's key in a copy of its hive and saves the copy if `edit`
-// reports a change.
+// reports a change. The machine's autostart entries follow every value change of its hive.
 template <class Edit>
 LSTATUS ModifyKey(const OpenKey& key, Edit edit) {
-    return key.store->Modify([&](Hive& hive, bool& changed) -> LONG {
-        HiveKey* target = hive.Find(key.path);
-        if (target == nullptr) return ERROR_KEY_DELETED;
-        return edit(*target, changed);
-    });
+    return key.store->Modify(
+        [&](Hive& hive, bool& changed) -> LONG {
+            HiveKey* target = hive.Find(key.path);
+            if (target == nullptr) return ERROR_KEY_DELETED;
+            return edit(*target, changed);
+        },
+        key.machine ? &AutoStartMirror::Follow : std::function<void(const Hive&)>());
 }
 
 }  // namespace
@@ -135,7 +140,7 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM desire
         return hive.Find(base.path) == nullptr ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
     });
     if (found != ERROR_SUCCESS) return found;
-    *result = NewHandle(base.store, std::move(path), desired);
+    *result = NewHandle(base, std::move(path), desired);
     return ERROR_SUCCESS;
 }
 
@@ -160,7 +165,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*k
     if (status != ERROR_SUCCESS) return status;
     if (disposition != nullptr)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(base.store, std::move(path), desired);
+    *result = NewHandle(base, std::move(path), desired);
     return ERROR_SUCCESS;
 }
 

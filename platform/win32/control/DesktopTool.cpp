@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "win32/base/ElevationPolicy.h"
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
 #include "win32/kernel32/Utf8Convert.h"
@@ -113,7 +114,8 @@ int DesktopTool::Usage() {
             "       lumeno-desktop tray-click [left|right|double] [HWND ID]\n"
             "       lumeno-desktop menu-choose ID|TEXT\n"
             "       lumeno-desktop msgbox-answer "
-            "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n";
+            "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n"
+            "       lumeno-desktop elevation grant|refuse\n";
     return 2;
 }
 
@@ -137,6 +139,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return Usage();
     const std::string& command = arguments[0];
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "elevation") return Elevation(rest);
     if (command != "list" && command != "click" && command != "drag" && command != "tray-click" &&
         command != "menu-choose" && command != "msgbox-answer") {
         return Usage();
@@ -343,6 +346,13 @@ int DesktopTool::AnswerBox(const std::vector<std::string>& arguments) {
         return error ? Fail(*error) : 0;
     }
     return Fail("no message box is open");
+}
+
+int DesktopTool::Elevation(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1 || (arguments[0] != "grant" && arguments[0] != "refuse"))
+        return Usage();
+    std::string error;
+    return ElevationPolicy::Set(arguments[0] == "grant", error) ? 0 : Fail(error);
 }
 
 }  // namespace lumeno::win32

@@ -14,6 +14,8 @@
 //   menu-choose ID|TEXT           chooses an item of the open popup menu
 //   msgbox-answer IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER
 //                                 answers the open message box
+//   elevation grant|refuse        the session's answer to requests for administrator
+//                                 rights ("runas"; ElevationPolicy.h)
 //
 // `list` says so in one line each when there are no windows ("no windows"), tray icons ("no
 // tray icons"), open menus ("no open menus") or open message boxes ("no open message
@@ -53,6 +55,7 @@ private:
     int TrayClick(const std::vector<std::string>& arguments);
     int ChooseMenu(const std::vector<std::string>& arguments);
     int AnswerBox(const std::vector<std::string>& arguments);
+    int Elevation(const std::vector<std::string>& arguments);
     int Usage();
     int Fail(const std::string& why);
     bool LoadDesktop();

@@ -49,7 +49,6 @@ public:
     HWND capture = nullptr;
     HWND leaveTracked = nullptr;  // the window that asked for WM_MOUSELEAVE
     HCURSOR cursorShape = nullptr;
-    bool elevationAccepted = true;  // the user's answer to "runas"
 
     // Clears every reference to a window that is being freed.
     void Forget(const Window* window);

@@ -1,5 +1,6 @@
 #include "win32/win32u/DesktopControl.h"
 
+#include "win32/base/ElevationPolicy.h"
 #include "win32/base/RunLoop.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/session/DesktopLink.h"
@@ -242,15 +243,12 @@ std::vector<FlashRecord> DesktopControl::Flashes() const {
     return Recorder::Instance().flashes;
 }
 
-void DesktopControl::SetElevationAccepted(bool accepted) {
-    UserLock lock;
-    Desktop::Instance().elevationAccepted = accepted;
+bool DesktopControl::SetElevationAccepted(bool accepted) {
+    std::string ignored;
+    return ElevationPolicy::Set(accepted, ignored);
 }
 
-bool DesktopControl::ElevationAccepted() const {
-    UserLock lock;
-    return Desktop::Instance().elevationAccepted;
-}
+bool DesktopControl::ElevationAccepted() const { return ElevationPolicy::Granted(); }
 
 bool DesktopControl::RunUntilIdle() {
     for (;;) {
@@ -302,7 +300,6 @@ void DesktopControl::Reset() {
     d.cursor = {0, 0};
     d.leftDown = d.rightDown = false;
     d.cursorShape = nullptr;
-    d.elevationAccepted = true;
     d.layeredWindowsExported = true;
     quitCode_.reset();
     lastQueuedCursor_.reset();

@@ -108,8 +108,11 @@ public:
     std::vector<HCURSOR> CursorChanges() const;
     std::vector<HWND> RevokedDragDrops() const;
     std::vector<FlashRecord> Flashes() const;
-    // Whether the user accepts elevation ("runas"); accepted unless said otherwise.
-    void SetElevationAccepted(bool accepted);
+    // Whether the user accepts elevation ("runas"): the desktop session's setting
+    // (ElevationPolicy.h), accepted unless said otherwise. It belongs to the session, not
+    // to this process, so Reset leaves it; a test sets it only in a session of its own.
+    // False when the setting could not be saved.
+    bool SetElevationAccepted(bool accepted);
     bool ElevationAccepted() const;
 
     // Test driver (UI thread).

@@ -3,6 +3,7 @@
 
 #include "platform/win32/kernel32/ChildProcess.h"
 #include "win32/kernel32/CommandLine.h"
+#include "win32/kernel32/CommandLineSplitter.h"
 #include "win32/kernel32/ModuleFileName.h"
 #include "win32/kernel32/Utf8Convert.h"
 #include "win32/kernel32/WinError.h"
@@ -17,38 +18,9 @@ std::u16string ThisExecutable() {
     return WindowsPathFromLinux(std::string(target, static_cast<std::size_t>(length)));
 }
 
-// The Windows splitting rules for arguments after the program name: blanks separate
-// arguments outside quotation marks; 2n backslashes before '"' are n backslashes and the
-// mark opens or closes quoting; 2n+1 are n backslashes and a literal '"'; other
-// backslashes are literal.
+// The Windows splitting rules for arguments after the program name.
 std::vector<std::u16string> SplitLikeWindows(std::u16string_view line) {
-    std::vector<std::u16string> arguments;
-    std::size_t i = 0;
-    for (;;) {
-        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
-        if (i == line.size()) return arguments;
-        std::u16string argument;
-        bool quoted = false;
-        while (i < line.size() && (quoted || (line[i] != u' ' && line[i] != u'\t'))) {
-            std::size_t backslashes = 0;
-            while (i < line.size() && line[i] == u'\\') ++i, ++backslashes;
-            if (i < line.size() && line[i] == u'"') {
-                argument.append(backslashes / 2, u'\\');
-                if (backslashes % 2 == 1) {
-                    argument.push_back(u'"');
-                } else {
-                    quoted = !quoted;
-                }
-                ++i;
-            } else {
-                argument.append(backslashes, u'\\');
-                if (i < line.size() && (quoted || (line[i] != u' ' && line[i] != u'\t'))) {
-                    argument.push_back(line[i++]);
-                }
-            }
-        }
-        arguments.push_back(argument);
-    }
+    return CommandLineSplitter::SplitArguments(line);
 }
 
 TEST(CommandLine, QuotesOnlyArgumentsThatNeedIt) {

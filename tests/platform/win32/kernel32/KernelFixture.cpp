@@ -15,11 +15,14 @@ void KernelFixture::SetUp() {
     temp_ = pattern;
     setenv("LUMENO_SESSION_DIR", session().c_str(), 1);
     setenv("LUMENO_PREFIX", prefix().c_str(), 1);
+    // The machine's Run key is mirrored into the autostart folder of XDG_CONFIG_HOME.
+    setenv("XDG_CONFIG_HOME", config().c_str(), 1);
 }
 
 void KernelFixture::TearDown() {
     unsetenv("LUMENO_SESSION_DIR");
     unsetenv("LUMENO_PREFIX");
+    unsetenv("XDG_CONFIG_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(temp_, ignored);
 }

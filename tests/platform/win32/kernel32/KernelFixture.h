@@ -1,5 +1,6 @@
-// A test fixture with its own temporary folder, desktop session and prefix, so kernel
-// tests run side by side and never touch the user's folders.
+// A test fixture with its own temporary folder, desktop session, prefix and
+// configuration folder (XDG_CONFIG_HOME), so kernel tests run side by side and never touch
+// the user's folders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ protected:
     const std::filesystem::path& temp() const { return temp_; }
     std::filesystem::path session() const { return temp_ / "session"; }
     std::filesystem::path prefix() const { return temp_ / "prefix"; }
+    std::filesystem::path config() const { return temp_ / "config"; }
 
     // The Windows form (drive Z:) of a path in the temporary folder.
     std::u16string WinPath(const std::filesystem::path& path) const;

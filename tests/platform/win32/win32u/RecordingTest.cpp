@@ -4,7 +4,7 @@
 namespace lumeno::win32::testing {
 namespace {
 
-TEST_F(WindowTest, SoundsShellCallsFlashesAndDragDropAreRecorded) {
+TEST_F(WindowTest, SoundsFlashesAndDragDropAreRecorded) {
     ResourceTable::Instance().AddData(u"WAVE", 313, {'R', 'I', 'F', 'F'});
     HWND h = Make(WS_POPUP | WS_VISIBLE);
     EXPECT_TRUE(PlaySoundW(MAKEINTRESOURCEW(313), nullptr, SND_RESOURCE | SND_ASYNC));
@@ -14,26 +14,6 @@ TEST_F(WindowTest, SoundsShellCallsFlashesAndDragDropAreRecorded) {
     EXPECT_EQ(sounds[0].name, u"#313");
     EXPECT_TRUE(sounds[0].found);
     EXPECT_FALSE(sounds[1].found);
-
-    EXPECT_GT(reinterpret_cast<ULONG_PTR>(ShellExecuteW(h, u"open", u"https://example.org/",
-                                                        nullptr, nullptr, SW_SHOWNORMAL)),
-              32u);
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    info.lpVerb = u"runas";
-    info.lpFile = u"Z:\\opt\\ZUX.exe";
-    info.nShow = SW_SHOWNORMAL;
-    EXPECT_TRUE(ShellExecuteExW(&info));
-    desktop.SetElevationAccepted(false);
-    EXPECT_FALSE(ShellExecuteExW(&info));
-    EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
-    const auto calls = desktop.ShellExecutes();
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].verb, u"open");
-    EXPECT_EQ(calls[0].file, u"https://example.org/");
-    EXPECT_EQ(calls[1].mask, SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC);
-    EXPECT_TRUE(calls[2].extended);
 
     EXPECT_TRUE(FlashWindow(h, TRUE));  // it was the active window
     ASSERT_EQ(desktop.Flashes().size(), 1u);
