@@ -1,10 +1,11 @@
 #include "ControllerFixture.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "win32/base/Clock.h"
-#include "windows/ChatPages.h"
 #include "win32/kernel32/WinPath.h"
+#include "windows/ChatPages.h"
 
 namespace lumeno::controller::testing {
 
@@ -17,6 +18,14 @@ TestApp::TestApp(std::u16string configPath) : CWinApp(u"루메노넷") {
 
 void ControllerFixture::SetUp() {
     KernelFixture::SetUp();
+    // The auto-start entry is mirrored into the desktop's autostart folder: the case's own.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+        const char* value = getenv(name);
+        saved_.emplace_back(name,
+                            value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("HOME", (temp() / "home").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
     win32::Clock::UseVirtual();
     cef::Engine::UseBackend(engine);
     clientApp = new ClientApp;
@@ -31,6 +40,13 @@ void ControllerFixture::TearDown() {
     clientApp = nullptr;
     app.reset();
     win32::Clock::UseReal();
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
     KernelFixture::TearDown();
 }
 

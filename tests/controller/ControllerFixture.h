@@ -1,11 +1,13 @@
 // The controller on the virtual clock and the scripted engine: each case gets its own
-// temporary folder, prefix (registry) and session, a configuration file of its own, an
+// temporary folder, prefix (registry), session and home, a configuration file of its own, an
 // application object over them and a controller made as start-up makes it. Chat windows
 // are real; their pages are the scripted engine's, which records every script run in them.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "afx/Afx.h"
@@ -65,6 +67,9 @@ protected:
     CefRefPtr<ClientApp> clientApp;
     CMainFrame* frame = nullptr;
     HWND controller = nullptr;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // A window standing for a trading-program instance: it records the UWM_TRADER_COMMAND

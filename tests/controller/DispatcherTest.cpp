@@ -483,11 +483,14 @@ TEST_F(DispatcherTest, Cmd30KeepsTheAlarmSettingsAndSwitchesTheAutoStartEntry) {
     CWinApp stored(u"루메노넷");
     stored.SetRegistryKey(u"Lumeno");
     EXPECT_EQ(stored.GetProfileString(u"ALARM", u"CFG", u""), on);
-    // The program's own path, quoted so that a folder with blanks stays one path.
+    // The program's own path, quoted so that a folder with blanks stays one path; the
+    // desktop starts it at login.
     EXPECT_EQ(RunValue(), u"\"" + GetExeFolder() + u"\\Lumeno.exe\"");
+    EXPECT_TRUE(std::filesystem::exists(temp() / "home/.config/autostart/LUMENO.desktop"));
 
     Dispatch(Command(30, u"<ALARM>ON</ALARM><STARTUP>0</STARTUP>"));
     EXPECT_EQ(RunValue(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(temp() / "home/.config/autostart/LUMENO.desktop"));
     EXPECT_EQ(stored.GetProfileString(u"ALARM", u"CFG", u""),
               Command(30, u"<ALARM>ON</ALARM><STARTUP>0</STARTUP>"));
 }
