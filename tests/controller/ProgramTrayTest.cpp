@@ -20,6 +20,8 @@
 
 #include "app/ProgramFixture.h"
 #include "cef/chromium/ChromiumProcess.h"
+#include "win32/Windows.h"
+#include "win32/kernel32/WinPath.h"
 
 namespace {
 
@@ -31,13 +33,14 @@ using Clock = std::chrono::steady_clock;
 // received through JSRecv (the page posts each text back).
 class MainPageServer {
 public:
-    MainPageServer() {
-        server_.Get("/tt", [this](const httplib::Request&, httplib::Response& res) {
+    // `onLoad`: what the page's script does once it is there.
+    explicit MainPageServer(std::string onLoad = "") {
+        server_.Get("/tt", [this, onLoad](const httplib::Request&, httplib::Response& res) {
             ++requests_;
             res.set_content(
                 "<html><head><title>main</title></head><body>루메노</body><script>"
-                "function JSRecv(t) { fetch('/got', {method: 'POST', body: t}); }"
-                "</script></html>",
+                "function JSRecv(t) { fetch('/got', {method: 'POST', body: t}); }" +
+                    onLoad + "</script></html>",
                 "text/html; charset=utf-8");
         });
         server_.Post("/got", [this](const httplib::Request& req, httplib::Response& res) {
@@ -57,6 +60,10 @@ public:
     std::vector<std::string> Received() {
         std::lock_guard lock(mutex_);
         return received_;
+    }
+    bool HasReceived(const std::string& text) {
+        const auto got = Received();
+        return std::find(got.begin(), got.end(), text) != got.end();
     }
 
 private:
@@ -201,13 +208,47 @@ TEST_F(ProgramTrayTest, ASecondStartShowsTheMainChatWindowAndHandsItsPacketToThe
     EXPECT_TRUE(PumpUntil([&] { return second->Wait(0ms).has_value(); }, 30s));
     EXPECT_TRUE(Shown(MainWindow("1"))) << "the show request";
     const std::string packet = "<PKT><GBN>9000</GBN><CMD>51</CMD><URI>chat?seq=7</URI></PKT>";
+    EXPECT_TRUE(PumpUntil([&] { return page.HasReceived(packet); }, 30s))
+        << "the command packet reaches the page through JSRecv";
+
+    ASSERT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesUsing(program.parent_path()) == 0; }, 10s));
+}
+
+TEST_F(ProgramTrayTest, APageSwitchesAutoStartOnAndGetsItsAlarmSettingsBackAfterMemberData) {
+    // Once loaded, the page saves its settings with auto-start on, then sends member data.
+    MainPageServer page(
+        "if (!sessionStorage.done) { sessionStorage.done = 1;"
+        " Vamoro.jsPacket('<PKT><GBN>9000</GBN><CMD>30</CMD><ALARM>OFF</ALARM>"
+        "<STARTUP>1</STARTUP></PKT>');"
+        " Vamoro.jsPacket('<PKT><GBN>1</GBN><MBRNO>7</MBRNO></PKT>'); }");
+    const fs::path program =
+        Install("install", std::string("[ZINTRA]\nTIT=") + kTitle + "\nURL=" + page.Url() + "\n");
+    auto lumeno = Start(program);
+    // Two seconds after member data the page gets the settings, STARTUP read back from the
+    // machine's Run key.
     EXPECT_TRUE(PumpUntil(
         [&] {
-            const auto got = page.Received();
-            return std::find(got.begin(), got.end(), packet) != got.end();
+            return page.HasReceived(
+                "<PKT><ALARM>OFF</ALARM><GBN>9000</GBN><CMD>30</CMD><STARTUP>1</STARTUP></PKT>");
         },
-        30s))
-        << "the command packet reaches the page through JSRecv";
+        30s));
+    // The Run value names the installed program; the desktop starts it at login.
+    HKEY run = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                      KEY_READ, &run),
+        ERROR_SUCCESS);
+    WCHAR value[1024] = {};
+    DWORD size = sizeof value;
+    EXPECT_EQ(
+        RegQueryValueExW(run, u"LUMENO", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size),
+        ERROR_SUCCESS);
+    RegCloseKey(run);
+    EXPECT_EQ(std::u16string(value),
+              u"\"" + lumeno::win32::WindowsPathFromLinux(program.string()) + u"\"");
+    EXPECT_TRUE(fs::exists(temp() / "home/.config/autostart/LUMENO.desktop"));
 
     ASSERT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
