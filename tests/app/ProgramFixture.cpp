@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cef/chromium/ChromiumProcess.h"
+#include "support/ProcFiles.h"
 #include "win32/Windows.h"
 
 namespace lumeno::app::testing {
@@ -68,13 +69,10 @@ std::string ProgramFixture::LeftOutside() const {
 
 std::string ProgramFixture::ProcessesOfThisTest() const {
     std::string found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line.find(temp().string()) != std::string::npos) found += name + ": " + line + "\n";
+    for (pid_t pid : procfs::ListProcesses()) {
+        const std::string line = procfs::CommandLineOf(pid);
+        if (line.find(temp().string()) != std::string::npos)
+            found += std::to_string(pid) + ": " + line + "\n";
     }
     return found;
 }

@@ -23,6 +23,7 @@
 #include "cef/chromium/adapter/ChromiumBackend.h"
 #include "packet/PacketText.h"
 #include "platform/cef/chromium/ChromiumTestSupport.h"
+#include "support/ProcFiles.h"
 #include "win32/Windows.h"
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
@@ -72,23 +73,10 @@ private:
 // Processes whose parent is this test program.
 std::vector<pid_t> ChildProcesses() {
     std::vector<pid_t> children;
-    DIR* proc = opendir("/proc");
-    if (!proc) return children;
-    while (dirent* entry = readdir(proc)) {
-        const std::string name = entry->d_name;
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat("/proc/" + name + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == getpid() && state != "Z") children.push_back(std::stoi(name));
+    for (pid_t pid : procfs::ListProcesses()) {
+        const auto stat = procfs::ReadProcStat(pid);
+        if (stat && stat->parent == getpid() && stat->state != 'Z') children.push_back(pid);
     }
-    closedir(proc);
     return children;
 }
 

@@ -17,10 +17,14 @@
 #include "ChromiumHarness.h"
 #include "cef/Engine.h"
 #include "platform/cef/TestClient.h"
+#include "support/ProcFiles.h"
 #include "win32/Windows.h"
 #include "win32/kernel32/WinPath.h"
 
 namespace lumeno::cef::test {
+
+using procfs::CommandLineOf;
+using procfs::ProcessesInGroup;
 namespace {
 
 using chromium::Json;
@@ -28,32 +32,7 @@ using ::testing::HasSubstr;
 
 constexpr win32::TimeMs kBoundMs = 10000;
 
-// Every process whose process group is `group`.
-std::vector<pid_t> ProcessesInGroup(pid_t group) {
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string state;
-        pid_t parent = 0, pgrp = 0;
-        rest >> state >> parent >> pgrp;
-        if (pgrp == group) found.push_back(std::stoi(name));
-    }
-    return found;
-}
 
-std::string CommandLineOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::replace(all.begin(), all.end(), '\0', ' ');
-    return all;
-}
 
 class ChromiumBackendTest : public ::testing::Test {
 protected:

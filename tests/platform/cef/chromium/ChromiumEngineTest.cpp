@@ -15,6 +15,8 @@ namespace lumeno::cef::chromium {
 namespace {
 
 using namespace testing;
+using procfs::ProcessesInGroup;
+using procfs::ReadProcStat;
 
 // An extension in the engine's own form: a global object whose method calls a native function.
 const char* const kExtension =
@@ -342,34 +344,11 @@ TEST_F(ChromiumFixture, DevToolsStateIsKept) {
     EXPECT_FALSE(browser->DevToolsShown());
 }
 
-// Not std::filesystem's idea of a process list: every /proc entry whose group is `group`.
-std::vector<pid_t> ProcessesInGroup(pid_t group) {
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string state;
-        pid_t ppid = 0, pgrp = 0;
-        rest >> state >> ppid >> pgrp;
-        if (pgrp == group) found.push_back(std::stoi(name));
-    }
-    return found;
-}
 
 std::string Describe(const std::vector<pid_t>& pids) {
     std::string text;
-    for (pid_t pid : pids) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        text += line.substr(0, 80) + "\n";
-    }
+    for (pid_t pid : pids)
+        if (const auto stat = ReadProcStat(pid)) text += stat->line + "\n";
     return text;
 }
 

@@ -23,10 +23,13 @@
 #include "cef/chromium/ChromiumBrowser.h"
 #include "cef/chromium/ChromiumBrowserClient.h"
 #include "cef/chromium/ChromiumEngine.h"
+#include "support/ProcFiles.h"
 #include "win32/base/Clock.h"
 #include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::chromium::testing {
+
+using procfs::ProcessStrings;
 
 class TempDir {
 public:
@@ -178,14 +181,6 @@ inline ChromiumEngineSettings TestSettings(const std::string& profile) {
     settings.launch.userDataDir = profile;
     settings.launch.extraSwitches = {"--disable-gpu"};
     return settings;
-}
-
-// The NUL-separated strings of /proc/<pid>/<file> ("cmdline", "environ").
-inline std::vector<std::string> ProcessStrings(pid_t pid, const char* file) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file, std::ios::binary);
-    std::vector<std::string> strings;
-    for (std::string s; std::getline(in, s, '\0');) strings.push_back(s);
-    return strings;
 }
 
 inline bool Contains(const std::vector<std::string>& strings, const std::string& wanted) {
