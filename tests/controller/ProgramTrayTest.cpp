@@ -10,16 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "app/ProgramFixture.h"
-#include "cef/chromium/ChromiumProcess.h"
 #include "win32/Windows.h"
 #include "win32/kernel32/WinPath.h"
 
@@ -81,29 +78,7 @@ protected:
 
     void SetUp() override {
         ProgramFixture::SetUp();
-        if (lumeno::cef::chromium::ChromiumProcess::FindExecutable("").empty()) {
-            GTEST_SKIP() << "chromium is not installed";
-        }
-        setenv("LUMENO_CEF_BACKEND", "chromium", 1);
-        // The program and its engine keep their files in the case's folder, never the user's.
-        for (const char* name : {"HOME", "TMPDIR"}) {
-            const char* value = getenv(name);
-            saved_.emplace_back(
-                name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-            const fs::path folder = temp() / (std::string(name) == "HOME" ? "home" : "tmp");
-            fs::create_directories(folder);
-            setenv(name, folder.c_str(), 1);
-        }
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-        ProgramFixture::TearDown();
+        if (!UseChromium()) GTEST_SKIP() << "chromium is not installed";
     }
 
     // The control tool's lines that hold every one of `parts` and are not the controller's.
@@ -128,20 +103,6 @@ protected:
         return {std::string("text=\"") + kTitle + "\"", std::string(" visible=") + visible};
     }
     bool Tool(const std::vector<std::string>& arguments) { return RunTool(arguments).status == 0; }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-
-    // Processes whose command line names `folder` (the program and its engine, whose data
-    // lives in the installation's "cache").
-    static int ProcessesUsing(const fs::path& folder) {
-        int count = 0;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-            const std::string line((std::istreambuf_iterator<char>(in)), {});
-            if (line.find(folder.string()) != std::string::npos) ++count;
-        }
-        return count;
-    }
 };
 
 TEST_F(ProgramTrayTest, ShowsItsTrayIconThenItsMainChatWindowAndEndsThroughTheTrayMenu) {
@@ -188,8 +149,9 @@ TEST_F(ProgramTrayTest, ShowsItsTrayIconThenItsMainChatWindowAndEndsThroughTheTr
     }
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
     EXPECT_TRUE(Lines({"tray pid="}).empty());
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesUsing(program.parent_path()) == 0; }, 10s))
-        << "nothing of the program is left";
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
+        << "nothing of the program is left: " << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
 }
 
 TEST_F(ProgramTrayTest, ASecondStartShowsTheMainChatWindowAndHandsItsPacketToThePage) {
@@ -213,7 +175,7 @@ TEST_F(ProgramTrayTest, ASecondStartShowsTheMainChatWindowAndHandsItsPacketToThe
 
     ASSERT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesUsing(program.parent_path()) == 0; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s));
 }
 
 TEST_F(ProgramTrayTest, APageSwitchesAutoStartOnAndGetsItsAlarmSettingsBackAfterMemberData) {
@@ -248,11 +210,11 @@ TEST_F(ProgramTrayTest, APageSwitchesAutoStartOnAndGetsItsAlarmSettingsBackAfter
     RegCloseKey(run);
     EXPECT_EQ(std::u16string(value),
               u"\"" + lumeno::win32::WindowsPathFromLinux(program.string()) + u"\"");
-    EXPECT_TRUE(fs::exists(temp() / "home/.config/autostart/LUMENO.desktop"));
+    EXPECT_TRUE(fs::exists(HomeFolder() / ".config/autostart/LUMENO.desktop"));
 
     ASSERT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesUsing(program.parent_path()) == 0; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s));
 }
 
 }  // namespace
