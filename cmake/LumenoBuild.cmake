@@ -21,8 +21,10 @@ if(LUMENO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Include roots: platform code is reached as "win32/...", "afx/...", "cef/...";
-# the system's own code as "packet/...", "app/..." and so on.
+# Include roots: platform code is reached as "win32/<room>/...", "afx/...", "cef/...";
+# the system's own code as "packet/...", "app/..." and so on. A platform library gets the
+# platform root only; the system's libraries get both (they include the platform's umbrella
+# headers alone, which the DependencyRules test checks, as a root cannot say it).
 set(LUMENO_PLATFORM_INCLUDE ${PROJECT_SOURCE_DIR}/platform)
 set(LUMENO_SRC_INCLUDE ${PROJECT_SOURCE_DIR}/src)
 
@@ -30,7 +32,11 @@ set(LUMENO_SRC_INCLUDE ${PROJECT_SOURCE_DIR}/src)
 function(lumeno_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${LUMENO_PLATFORM_INCLUDE} ${LUMENO_SRC_INCLUDE})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/platform(/|$)")
+    target_include_directories(${name} PUBLIC ${LUMENO_PLATFORM_INCLUDE})
+  else()
+    target_include_directories(${name} PUBLIC ${LUMENO_PLATFORM_INCLUDE} ${LUMENO_SRC_INCLUDE})
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

@@ -28,6 +28,7 @@
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ private:
 const std::u16string kRecord = u"<PKT><GBN>3000</GBN><MSG>삼성전자 +5%</MSG></PKT>";
 
 void BM_FanOutScripted(benchmark::State& state) {
-    Clock::UseVirtual();
+    lumeno::win32::ScopedVirtualClock clock;
     auto engine = std::make_shared<lumeno::cef::scripted::ScriptedEngine>();
     {
         Program program(engine, static_cast<int>(state.range(0)), "http://127.0.0.1/tt");
@@ -171,7 +172,6 @@ void BM_FanOutScripted(benchmark::State& state) {
         }
         state.counters["windows"] = static_cast<double>(program.Windows());
     }
-    Clock::UseReal();
 }
 BENCHMARK(BM_FanOutScripted)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 

@@ -11,11 +11,12 @@
 
 #include "win32/Windows.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
-using lumeno::win32::Clock;
 using lumeno::win32::DesktopControl;
+using lumeno::win32::ScopedVirtualClock;
 
 // Real windows on the real clock join a desktop session: the bench gets its own, so it
 // never joins the user's.
@@ -67,7 +68,7 @@ BENCHMARK(PostedMessageDispatch)->Arg(1)->Arg(1000);
 // A thousand timers of one window with intervals 10 ms … 1000 ms; one iteration is one
 // virtual second of firing (about 7500 WM_TIMER messages).
 void ThousandTimersFiring(benchmark::State& state) {
-    Clock::UseVirtual(0);
+    ScopedVirtualClock clock;
     DesktopControl desktop;
     HWND hwnd = MakeWindow();
     for (UINT id = 1; id <= 1000; ++id) SetTimer(hwnd, id, 10 * ((id % 100) + 1), nullptr);
@@ -77,13 +78,12 @@ void ThousandTimersFiring(benchmark::State& state) {
     state.counters["timers_per_virtual_s"] =
         static_cast<double>(dispatched) / static_cast<double>(state.iterations());
     DestroyWindow(hwnd);
-    Clock::UseReal();
 }
 BENCHMARK(ThousandTimersFiring)->Unit(benchmark::kMillisecond);
 
 // Resetting one of a thousand running timers (SetTimer on a running timer).
 void TimerReset(benchmark::State& state) {
-    Clock::UseVirtual(0);
+    ScopedVirtualClock clock;
     HWND hwnd = MakeWindow();
     for (UINT id = 1; id <= 1000; ++id) SetTimer(hwnd, id, 1000 + id, nullptr);
     UINT id = 1;
@@ -93,7 +93,6 @@ void TimerReset(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     DestroyWindow(hwnd);
-    Clock::UseReal();
 }
 BENCHMARK(TimerReset);
 

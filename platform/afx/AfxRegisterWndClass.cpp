@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "afx/CWinApp.h"
+#include "afx/AfxState.h"
 #include "afx/CWnd.h"
 
 namespace {

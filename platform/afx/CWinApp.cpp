@@ -8,8 +8,6 @@
 
 namespace {
 
-CWinApp* theApplication = nullptr;
-
 // The executable's file name without its extension ("Lumeno" for Z:\opt\Lumeno.exe).
 std::u16string ExecutableName() {
     std::u16string path = lumeno::win32::ExecutablePath();
@@ -24,12 +22,11 @@ std::u16string ExecutableName() {
 
 CWinApp::CWinApp(LPCWSTR lpszAppName) {
     if (lpszAppName != nullptr) SetAppName(lpszAppName);
-    theApplication = this;
+    lumeno::afx::SetAppState({this, &m_pMainWnd, &m_hInstance, &m_pszAppName,
+                              [](CWinApp& app) { return app.ExitInstance(); }});
 }
 
-CWinApp::~CWinApp() {
-    if (theApplication == this) theApplication = nullptr;
-}
+CWinApp::~CWinApp() { lumeno::afx::ClearAppState(this); }
 
 void CWinApp::SetCurrentHandles(HINSTANCE hInstance, LPWSTR lpCmdLine, int nCmdShow) {
     m_hInstance = hInstance;
@@ -180,16 +177,4 @@ BOOL CWinApp::EnableTaskbarInteraction(BOOL bEnable) {
     if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr) return FALSE;
     taskbarInteraction_ = bEnable != FALSE;
     return TRUE;
-}
-
-CWinApp* AfxGetApp() { return theApplication; }
-
-CWnd* AfxGetMainWnd() { return theApplication != nullptr ? theApplication->m_pMainWnd : nullptr; }
-
-HINSTANCE AfxGetInstanceHandle() {
-    return theApplication != nullptr ? theApplication->m_hInstance : nullptr;
-}
-
-LPCWSTR AfxGetAppName() {
-    return theApplication != nullptr ? theApplication->m_pszAppName : nullptr;
 }

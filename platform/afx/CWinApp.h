@@ -23,6 +23,7 @@
 
 #include <string>
 
+#include "afx/AfxState.h"
 #include "afx/CCmdTarget.h"
 #include "win32/Windows.h"
 
@@ -91,13 +92,3 @@ private:
     std::u16string appId_;
     bool taskbarInteraction_ = true;
 };
-
-// The application object, or null before it is constructed.
-CWinApp* AfxGetApp();
-// The application's main window, or null.
-CWnd* AfxGetMainWnd();
-// The instance AfxWinMain was given (null before, and when given none: the layer's calls
-// do not look at module handles, the program has one set of resources).
-HINSTANCE AfxGetInstanceHandle();
-// The application's name, or null without an application object.
-LPCWSTR AfxGetAppName();

@@ -4,7 +4,7 @@
 
 #include "afx/AfxDefs.h"
 #include "afx/AfxRegisterWndClass.h"
-#include "afx/CWinApp.h"
+#include "afx/AfxState.h"
 #include "afx/MessageHandlers.h"
 #include "afx/RectExtent.h"
 #include "afx/WindowAttachment.h"
@@ -24,8 +24,7 @@ CWnd::~CWnd() {
         WindowAttachment::Detach(*this);
         ::DestroyWindow(hWnd);
     }
-    CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+    lumeno::afx::ReleaseMainWnd(this);
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
@@ -210,18 +209,13 @@ void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
 void CWnd::OnMouseLeave() { Default(); }
 
 void CWnd::OnEndSession(BOOL bEnding) {
-    CWinApp* app = AfxGetApp();
-    if (bEnding && app != nullptr && app->m_pMainWnd == this) app->ExitInstance();
+    if (bEnding) lumeno::afx::ExitWithMainWnd(this);
 }
 
 // The main window's end is the application's end: its destruction posts the quit
 // message, which ends the application's run loop.
 void CWnd::OnNcDestroy() {
-    CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->m_pMainWnd == this) {
-        app->m_pMainWnd = nullptr;
-        ::PostQuitMessage(0);
-    }
+    if (lumeno::afx::ReleaseMainWnd(this)) ::PostQuitMessage(0);
     Default();
     WindowAttachment::Detach(*this);
     PostNcDestroy();

@@ -1,6 +1,6 @@
 #include "afx/ResourceString.h"
 
-#include "afx/CWinApp.h"
+#include "afx/AfxState.h"
 
 namespace lumeno::afx {
 

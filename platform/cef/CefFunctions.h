@@ -1,4 +1,7 @@
-// The engine's entry points.
+// The engine's entry points. The interface's static calls (CefBrowserHost::CreateBrowser,
+// CefCookieManager::GetGlobalManager, CefV8Context::GetCurrentContext) are entry points
+// too and are defined with these, over the running backend (Engine), so that the
+// interface's headers stay declarations that backends implement.
 //
 // Thread: the process's main (UI) thread, which also does all of the engine's
 // program-side work.

@@ -1,20 +1,18 @@
 #include "cef/Engine.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "cef/chromium/adapter/ChromiumBackend.h"
-#include "cef/scripted/ScriptedEngine.h"
+#include "cef/EngineBackends.h"
 #include "win32/base/RunLoop.h"
+#include "win32/kernel32/CommandLine.h"
 
 namespace lumeno::cef {
 namespace {
 
 // The program's engine; tests choose the scripted one.
-constexpr std::string_view kDefaultBackend = "chromium";
+constexpr const char* kDefaultBackend = "chromium";
 
 struct State {
     std::shared_ptr<EngineBackend> chosen;
@@ -37,7 +35,7 @@ std::shared_ptr<EngineBackend> ChooseBackend() {
     State& state = TheState();
     if (state.chosen) return std::move(state.chosen);
     const char* named = std::getenv(Engine::kBackendVariable);
-    return Engine::MakeBackend(named && *named ? named : kDefaultBackend);
+    return MakeEngineBackend(named && *named ? named : kDefaultBackend);
 }
 
 // A new command line with the switches of `from`.
@@ -60,12 +58,6 @@ void RunWebKitInitialized(const CefRefPtr<CefApp>& app) {
 
 void Engine::UseBackend(std::shared_ptr<EngineBackend> backend) {
     TheState().chosen = std::move(backend);
-}
-
-std::shared_ptr<EngineBackend> Engine::MakeBackend(std::string_view name) {
-    if (name == "scripted") return std::make_shared<scripted::ScriptedEngine>();
-    if (name == "chromium") return std::make_shared<chromium::ChromiumBackend>();
-    return nullptr;
 }
 
 int Engine::ExecuteProcess(const CefCommandLine& processLine, CefRefPtr<CefApp> app) {
@@ -142,20 +134,14 @@ void Engine::CapturePage(HWND window, PagePicture onPicture) {
         backend->CapturePage(window, std::move(onPicture));
         return;
     }
-    win32::RunLoop::Current().PostTask([onPicture = std::move(onPicture)] { onPicture(false, {}); });
+    win32::RunLoop::Current().PostTask(
+        [onPicture = std::move(onPicture)] { onPicture(false, {}); });
 }
 
 CefRefPtr<CefCommandLine> Engine::ProcessCommandLine() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> args;
-    for (std::size_t at = 0; at < all.size();) {
-        const auto end = all.find('\0', at);
-        args.push_back(all.substr(at, end == all.npos ? all.npos : end - at));
-        at = end == all.npos ? all.size() : end + 1;
-    }
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    const std::vector<std::string> arguments = win32::ProcessCommandLine::Arguments();
+    std::vector<const char*> argv{""};  // the program: not looked at
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
     line->InitFromArgv(static_cast<int>(argv.size()), argv.data());
     return line;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
 
 #include "cef/CefApp.h"
 #include "cef/CefCommandLine.h"
@@ -27,8 +26,6 @@ public:
     // The backend the next Initialize uses (that attempt only, successful or not), instead
     // of the one the environment names. Tests give their scripted engine this way.
     static void UseBackend(std::shared_ptr<EngineBackend> backend);
-    // The backend called `name`; null for an unknown name.
-    static std::shared_ptr<EngineBackend> MakeBackend(std::string_view name);
 
     static int ExecuteProcess(const CefCommandLine& processLine, CefRefPtr<CefApp> app);
     static bool Initialize(const CefCommandLine& processLine, const CefSettings& settings,

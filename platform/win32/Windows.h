@@ -19,6 +19,7 @@
 #include "win32/kernel32/SystemFolders.h"
 #include "win32/kernel32/TextConversion.h"
 #include "win32/kernel32/Threads.h"
+#include "win32/kernel32/Version.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/kernel32/WinExec.h"
 
@@ -43,12 +44,14 @@
 #include "win32/win32u/Activation.h"
 #include "win32/win32u/Cursors.h"
 #include "win32/win32u/DefaultProcedure.h"
+#include "win32/win32u/Hooks.h"
 #include "win32/win32u/LayeredWindows.h"
 #include "win32/win32u/Menus.h"
 #include "win32/win32u/MouseInput.h"
 #include "win32/win32u/Painting.h"
 #include "win32/win32u/Rects.h"
 #include "win32/win32u/Regions.h"
+#include "win32/win32u/ResourceTable.h"  // what a resource script compiles into
 #include "win32/win32u/SessionEnd.h"
 #include "win32/win32u/SystemMetrics.h"
 #include "win32/win32u/Timers.h"

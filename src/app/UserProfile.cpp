@@ -1,6 +1,6 @@
 #include "app/UserProfile.h"
 
-#include "afx/CWinApp.h"
+#include "afx/Afx.h"
 
 namespace {
 

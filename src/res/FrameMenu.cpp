@@ -1,7 +1,6 @@
 // Menu 128, the shared frame menu the class library loads with every frame made from
 // resource 128. The program's frames show no menu bar: their creators take it off at once.
-#include "win32/win32u/Menus.h"
-#include "win32/user32/ResourceTable.h"
+#include "win32/Windows.h"
 
 namespace {
 

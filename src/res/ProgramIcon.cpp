@@ -1,6 +1,6 @@
 // Icon 128, the program's icon: the tray icon, the controller's window class and engine
 // popups carry it. A 16 by 16 picture: a blue disc with a white "L".
-#include "win32/user32/ResourceTable.h"
+#include "win32/Windows.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The string table of the program.
-#include "win32/user32/ResourceTable.h"
+#include "win32/Windows.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Menu 312, the tray icon's menu: its first popup is what a right click on the icon shows.
 // The controller appends one entry per trading-program account after the last separator.
 #include "win32/Windows.h"
-#include "win32/user32/ResourceTable.h"
 
 namespace {
 

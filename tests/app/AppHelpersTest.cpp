@@ -19,6 +19,7 @@
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -110,7 +111,6 @@ struct ReceivedCopy {
 class SendPacketByCopyDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
         WNDCLASSW receiverClass{};
         receiverClass.lpfnWndProc = &Receive;
         receiverClass.lpszClassName = u"CopyDataReceiver";
@@ -119,10 +119,9 @@ protected:
                                    nullptr, nullptr, nullptr, nullptr);
         received.reset();
     }
-    void TearDown() override {
-        lumeno::win32::DesktopControl().Reset();
-        lumeno::win32::Clock::UseReal();
-    }
+    void TearDown() override { lumeno::win32::DesktopControl().Reset(); }
+
+    lumeno::win32::ScopedVirtualClock clock;
 
     static LRESULT Receive(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message != WM_COPYDATA) return DefWindowProcW(hWnd, message, wParam, lParam);
@@ -173,7 +172,6 @@ protected:
     };
 
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual(1000);
         WNDCLASSW controller{};
         controller.lpfnWndProc = &Record;
         controller.lpszClassName = u"LumenoNetClass";
@@ -183,8 +181,9 @@ protected:
     void TearDown() override {
         lumeno::win32::DesktopControl().Reset();
         UnregisterClassW(u"LumenoNetClass", nullptr);
-        lumeno::win32::Clock::UseReal();
     }
+
+    lumeno::win32::ScopedVirtualClock clock{1000};
 
     static LRESULT Record(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const lumeno::win32::TimeMs now = lumeno::win32::Clock::Now();

@@ -10,6 +10,7 @@
 #include "cef/scripted/ScriptedEngine.h"
 #include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -19,19 +20,16 @@ using lumeno::win32::Clock;
 
 class EngineSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Clock::UseVirtual(5000);
-        Engine::UseBackend(engine);
-    }
+    void SetUp() override { Engine::UseBackend(engine); }
     void TearDown() override {
         cef_shutdown();
         Engine::UseBackend(nullptr);
         lumeno::win32::DesktopControl().Reset();
-        Clock::UseReal();
     }
 
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     EngineSession session;
+    lumeno::win32::ScopedVirtualClock clock{5000};
 };
 
 TEST_F(EngineSessionTest, TheProgramIsNoEngineSubProcess) {

@@ -47,7 +47,7 @@ LRESULT RecordingOwner::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 void BridgeFixture::SetUp() {
     KernelFixture::SetUp();
-    win32::Clock::UseVirtual(1000);
+    clock.emplace(1000);
     desktop.SetScreen(1920, 1080);
     desktop.SetTaskbar(win32::TaskbarEdge::Bottom, 40);
     winApp = std::make_unique<CWinApp>(u"루메노넷");
@@ -67,7 +67,7 @@ void BridgeFixture::TearDown() {
     winApp->m_pMainWnd = nullptr;
     state.reset();
     winApp.reset();
-    win32::Clock::UseReal();
+    clock.reset();
     KernelFixture::TearDown();
 }
 

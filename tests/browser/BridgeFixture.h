@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "cef/scripted/ScriptedEngine.h"
 #include "platform/win32/kernel32/KernelFixture.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::testing {
 
@@ -80,6 +82,8 @@ protected:
     CefRefPtr<cef::scripted::ScriptedBrowser> BrowserIn(HWND window) const;
 
     win32::DesktopControl desktop;
+    // Test time from SetUp to TearDown (a fixture on real time leaves it empty).
+    std::optional<win32::ScopedVirtualClock> clock;
     std::shared_ptr<cef::scripted::ScriptedEngine> engine;
     CefRefPtr<ClientApp> app;
     std::unique_ptr<CWinApp> winApp;

@@ -15,6 +15,7 @@
 #include "win32/Windows.h"
 #include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ using Strings = std::vector<std::string>;
 class CMyV8HandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
         Engine::UseBackend(engine);
         ASSERT_TRUE(cef_initialize(CefMainArgs(), CefSettings(), app, nullptr));
         WNDCLASSW hostClass{};
@@ -46,7 +46,6 @@ protected:
         client->browsers.clear();
         desktop.Reset();
         desktop.RunUntilIdle();
-        lumeno::win32::Clock::UseReal();
     }
 
     // The process messages the program receives when a loaded page makes `calls`.
@@ -71,6 +70,7 @@ protected:
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     CefRefPtr<ClientApp> app = new ClientApp;
     CefRefPtr<TestClient> client = new TestClient;
+    lumeno::win32::ScopedVirtualClock clock;
 };
 
 TEST_F(CMyV8HandlerTest, SendsTheTextTheCallbackAndTheCallingFramesAddress) {

@@ -17,6 +17,7 @@
 #include "platform/win32/kernel32/KernelFixture.h"
 #include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -89,17 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ClientAppScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
-        Engine::UseBackend(engine);
-    }
+    void SetUp() override { Engine::UseBackend(engine); }
     void TearDown() override {
         cef_shutdown();
         lumeno::win32::DesktopControl().Reset();
-        lumeno::win32::Clock::UseReal();
     }
 
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
+    lumeno::win32::ScopedVirtualClock clock;
 };
 
 TEST_F(ClientAppScriptTest, RegistersTheScriptObjectVamoro) {

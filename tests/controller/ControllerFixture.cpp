@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
 #include "windows/ChatPages.h"
 
@@ -26,7 +25,7 @@ void ControllerFixture::SetUp() {
     }
     setenv("HOME", (temp() / "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-    win32::Clock::UseVirtual();
+    clock_.emplace();
     cef::Engine::UseBackend(engine);
     clientApp = new ClientApp;
     ASSERT_TRUE(cef_initialize(CefMainArgs(), CefSettings(), clientApp, nullptr));
@@ -39,7 +38,7 @@ void ControllerFixture::TearDown() {
     cef_shutdown();
     clientApp = nullptr;
     app.reset();
-    win32::Clock::UseReal();
+    clock_.reset();
     for (const auto& [name, value] : saved_) {
         if (value) {
             setenv(name.c_str(), value->c_str(), 1);

@@ -19,6 +19,7 @@
 #include "packet/PacketText.h"
 #include "platform/win32/kernel32/KernelFixture.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 #include "windows/CMyBrowserFrame.h"
 
 namespace lumeno::controller::testing {
@@ -69,6 +70,7 @@ protected:
     HWND controller = nullptr;
 
 private:
+    std::optional<win32::ScopedVirtualClock> clock_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

@@ -6,8 +6,8 @@
 
 #include "afx/Afx.h"
 #include "notify/CTrayIcon.h"
-#include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -19,15 +19,12 @@ const std::u16string kPair = u"\U0001F600";  // one character, two UTF-16 units
 class CTrayIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
         ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"owner", WS_POPUP, 0, 0, 10, 10,
                                    nullptr, nullptr));
     }
-    void TearDown() override {
-        desktop.Reset();
-        lumeno::win32::Clock::UseReal();
-    }
+    void TearDown() override { desktop.Reset(); }
 
+    lumeno::win32::ScopedVirtualClock clock;
     DesktopControl desktop;
     CWinApp app;
     CWnd owner;

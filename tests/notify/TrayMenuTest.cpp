@@ -8,8 +8,8 @@
 
 #include "afx/Afx.h"
 #include "notify/TrayMenu.h"
-#include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace {
 
@@ -38,14 +38,10 @@ const std::vector<Item> kResourceItems = {
 class TrayMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
         ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"owner", WS_POPUP, 0, 0, 10, 10,
                                    nullptr, nullptr));
     }
-    void TearDown() override {
-        desktop.Reset();
-        lumeno::win32::Clock::UseReal();
-    }
+    void TearDown() override { desktop.Reset(); }
 
     // Shows the menu, chooses `choice` (0 dismisses) and returns what was shown.
     std::vector<Item> ShowAndChoose(const std::vector<TrayMenu::Account>& accounts, UINT choice) {
@@ -76,6 +72,7 @@ protected:
         return LOWORD(msg.wParam);
     }
 
+    lumeno::win32::ScopedVirtualClock clock;
     DesktopControl desktop;
     CWinApp app;
     CWnd owner;

@@ -9,6 +9,7 @@
 #include "cef/Cef.h"
 #include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 #include "windows/CChildView.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
@@ -51,7 +52,6 @@ private:
 class CChildViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
         ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"parent", WS_POPUP | WS_VISIBLE, 0,
                                     0, 400, 300, nullptr, nullptr));
         ASSERT_TRUE(view->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, RECT{0, 0, 0, 0}, &parent,
@@ -60,7 +60,6 @@ protected:
     void TearDown() override {
         view.reset();
         desktop.Reset();
-        lumeno::win32::Clock::UseReal();
     }
 
     // A browser whose window is a child of the view->
@@ -78,6 +77,7 @@ protected:
     lumeno::win32::DesktopControl desktop;
     CWnd parent;
     std::unique_ptr<CChildView> view = std::make_unique<CChildView>();
+    lumeno::win32::ScopedVirtualClock clock;
 };
 
 TEST_F(CChildViewTest, HasAClientEdgeInsteadOfABorderAndTheStandardClass) {

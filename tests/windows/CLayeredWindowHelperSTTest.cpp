@@ -3,6 +3,7 @@
 
 #include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 #include "windows/CLayeredWindowHelperST.h"
 
 namespace {
@@ -10,16 +11,12 @@ namespace {
 class CLayeredWindowHelperSTTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lumeno::win32::Clock::UseVirtual();
         WNDCLASSW plain{};
         plain.lpfnWndProc = &DefWindowProcW;
         plain.lpszClassName = u"OpacityTestWindow";
         RegisterClassW(&plain);
     }
-    void TearDown() override {
-        desktop.Reset();
-        lumeno::win32::Clock::UseReal();
-    }
+    void TearDown() override { desktop.Reset(); }
 
     HWND Make(DWORD exStyle) {
         return CreateWindowExW(exStyle, u"OpacityTestWindow", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100,
@@ -29,6 +26,7 @@ protected:
 
     lumeno::win32::DesktopControl desktop;
     CLayeredWindowHelperST helper;
+    lumeno::win32::ScopedVirtualClock clock;
 };
 
 TEST_F(CLayeredWindowHelperSTTest, HoldsThePercentBetween20And100) {

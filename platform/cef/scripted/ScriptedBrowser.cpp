@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
-#include "cef/CefContextMenuParams.h"
 #include "cef/CefMenuModel.h"
+#include "cef/FrameV8Context.h"
 #include "cef/scripted/ScriptedEngine.h"
-#include "cef/scripted/ScriptedV8Context.h"
 #include "cef/scripted/ScriptedV8Value.h"
 #include "win32/Windows.h"
 #include "win32/base/RunLoop.h"
 
 namespace lumeno::cef::scripted {
-namespace {
-
-class MenuParams final : public CefContextMenuParams, public CefRefCounted {};
-
-}  // namespace
 
 ScriptedBrowser::ScriptedBrowser(ScriptedEngine& engine, int identifier, Options options)
     : engine_(&engine),
@@ -64,8 +58,7 @@ void ScriptedBrowser::Abandon() {
     if (engine_) std::exchange(engine_, nullptr)->Forget(*this);
     DestroyWindowQuietly();
     loading_ = false;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
+    menu_.Dismiss();
     options_.client = nullptr;
     DetachFrames();
 }
@@ -178,8 +171,7 @@ void ScriptedBrowser::ArriveDocument(std::uint64_t navigation, const std::u16str
         iframes_.push_back(new ScriptedFrame(*this, false, frameUrl));
     }
     hasDocument_ = true;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
+    menu_.Dismiss();
     // A reload keeps the page's history entry, so only a different title is news.
     const std::u16string title = page.title.empty() ? url : page.title;
     if (kind == NavigationKind::Load || title != title_) ChangeTitle(title);
@@ -242,7 +234,7 @@ void ScriptedBrowser::CallNative(const PageAction& action, const CefRefPtr<Scrip
     CefRefPtr<CefV8Value> receiver = new ScriptedV8Value({ScriptValue::Kind::Object, {}});
     CefRefPtr<CefV8Value> retval;
     CefString exception;
-    engine->EnterContext(new ScriptedV8Context(this, frame));
+    engine->EnterContext(new FrameV8Context(this, frame));
     call.handled = extension->handler->Execute(action.text, receiver, arguments, retval, exception);
     engine->LeaveContext();
     call.returnedValue = static_cast<bool>(retval);
@@ -269,56 +261,31 @@ void ScriptedBrowser::ChangeTitle(const std::u16string& title) {
 }
 
 void ScriptedBrowser::OpenContextMenu(const CefRefPtr<ScriptedFrame>& frame) {
-    CefRefPtr<CefMenuModel> model = new CefMenuModel;
-    model->AddItem(kReloadCommand, "Reload");
-    CefRefPtr<CefContextMenuParams> params = new MenuParams;
-    if (options_.client) {
-        if (auto handler = options_.client->GetContextMenuHandler()) {
-            handler->OnBeforeContextMenu(this, frame, params, model);
-        }
-    }
+    CefRefPtr<CefMenuModel> model = BrowserContextMenu::Build(this, options_.client, frame);
     if (!IsOpen()) return;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
-    if (model->GetCount() == 0) return;
-    std::vector<MenuItem> items;
-    for (std::size_t i = 0; i < model->GetCount(); ++i) {
-        items.push_back({model->GetCommandIdAt(i), model->GetLabelAt(i).ToString16()});
-    }
-    shownMenu_ = std::move(items);
-    menuFrame_ = frame;
+    menu_.Show(*model, frame);
+    if (!menu_.Shown()) return;
     // The menu waits for its choice; it runs from the loop, not inside the engine's work.
     CefRefPtr<ScriptedBrowser> self(this);
     win32::RunLoop::Current().PostTask([self] { self->ShowContextMenu(); });
 }
 
 void ScriptedBrowser::ShowContextMenu() {
-    if (!IsOpen() || !shownMenu_ || !window_) return;
-    std::vector<BrowserWindow::MenuEntry> entries;
-    for (const MenuItem& item : *shownMenu_) entries.push_back({item.commandId, item.label});
-    const int chosen = BrowserWindow::RunPopupMenu(window_, POINT{0, 0}, entries);
-    // Gone with the document (or the browser) while it was open: the choice is dropped.
-    if (!shownMenu_ || !IsOpen() || !engine_) return;
-    shownMenu_.reset();
-    CefRefPtr<ScriptedFrame> frame = std::move(menuFrame_);
-    if (chosen == 0) return;
+    if (!IsOpen() || !window_) return;
+    std::optional<BrowserContextMenu::Choice> choice = menu_.Track(window_, POINT{0, 0});
+    if (!choice || !IsOpen() || !engine_) return;
     CefRefPtr<ScriptedBrowser> self(this);
-    engine_->Work().Post(0, [self, chosen, frame] { self->RunMenuCommand(chosen, frame); });
+    engine_->Work().Post(
+        0, [self, choice = *choice] { self->RunMenuCommand(choice.commandId, choice.frame); });
 }
 
-void ScriptedBrowser::RunMenuCommand(int commandId, const CefRefPtr<ScriptedFrame>& frame) {
+void ScriptedBrowser::RunMenuCommand(int commandId, const CefRefPtr<CefFrame>& frame) {
     if (!IsOpen()) return;
-    bool handled = false;
-    if (options_.client) {
-        if (auto handler = options_.client->GetContextMenuHandler()) {
-            handled = handler->OnContextMenuCommand(this, frame, new MenuParams, commandId, 0);
-        }
-    }
-    if (!handled && commandId == kReloadCommand) Reload();
+    if (BrowserContextMenu::RunCommand(this, options_.client, frame, commandId)) Reload();
 }
 
 bool ScriptedBrowser::OnWindowClose() {
-    if (!IsOpen() || closeAccepted_) return true;
+    if (close_.WindowMayClose(IsOpen())) return true;
     // The window waits for the browser's close sequence, which sends WM_CLOSE again.
     CloseBrowser(false);
     return false;
@@ -330,12 +297,7 @@ void ScriptedBrowser::OnWindowDestroyed() {
 }
 
 void ScriptedBrowser::HandleCloseRequest() {
-    if (!IsOpen()) return;
-    if (auto handler = LifeSpanHandler()) {
-        if (handler->DoClose(this)) return;
-    }
-    closeAccepted_ = true;
-    PostMessageW(BrowserWindow::RootOf(window_), WM_CLOSE, 0, 0);
+    if (IsOpen()) close_.Run(this, LifeSpanHandler(), window_);
 }
 
 void ScriptedBrowser::Destroy() {
@@ -344,8 +306,7 @@ void ScriptedBrowser::Destroy() {
     if (auto devTools = engine_->FindBrowser(devToolsIdentifier_)) devTools->Destroy();
     state_ = State::Closed;
     loading_ = false;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
+    menu_.Dismiss();
     if (auto handler = LifeSpanHandler()) handler->OnBeforeClose(this);
     DestroyWindowQuietly();
     options_.client = nullptr;

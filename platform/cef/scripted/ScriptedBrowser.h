@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "cef/BrowserCloseSequence.h"
+#include "cef/BrowserContextMenu.h"
 #include "cef/BrowserWindow.h"
 #include "cef/CefBrowser.h"
 #include "cef/CefBrowserHost.h"
@@ -35,7 +37,7 @@ class ScriptedBrowser final : public CefBrowser,
                               private BrowserWindow::Owner {
 public:
     // The engine's own context-menu item, which it carries out when the client does not.
-    static constexpr int kReloadCommand = 102;
+    static constexpr int kReloadCommand = BrowserContextMenu::kReloadCommand;
 
     struct ExecutedScript {
         std::u16string frameUrl;  // the frame's address when the script was given
@@ -56,11 +58,7 @@ public:
         bool returnedValue = false;   // the handler set a return value
         std::u16string exception;
     };
-    struct MenuItem {
-        int commandId;
-        std::u16string label;
-        bool operator==(const MenuItem&) const = default;
-    };
+    using MenuItem = BrowserContextMenu::Item;
 
     struct Options {
         CefWindowInfo windowInfo;
@@ -99,7 +97,7 @@ public:
     // DesktopControl::ChooseMenuItem before the right click), and the client's
     // OnContextMenuCommand follows in the engine's work. A choice made after the document
     // changed is dropped.
-    const std::optional<std::vector<MenuItem>>& ShownContextMenu() const { return shownMenu_; }
+    const std::optional<std::vector<MenuItem>>& ShownContextMenu() const { return menu_.Shown(); }
 
     // Engine side.
     void Create(const std::u16string& url);
@@ -155,7 +153,7 @@ private:
     void ChangeTitle(const std::u16string& title);
     void OpenContextMenu(const CefRefPtr<ScriptedFrame>& frame);
     void ShowContextMenu();
-    void RunMenuCommand(int commandId, const CefRefPtr<ScriptedFrame>& frame);
+    void RunMenuCommand(int commandId, const CefRefPtr<CefFrame>& frame);
     void HandleCloseRequest();
     void Destroy();
     void DestroyWindowQuietly();
@@ -166,7 +164,7 @@ private:
     Options options_;
     State state_ = State::Creating;
     CefWindowHandle window_ = nullptr;
-    bool closeAccepted_ = false;  // DoClose let the close go on
+    BrowserCloseSequence close_;
 
     CefRefPtr<ScriptedFrame> mainFrame_;
     std::vector<CefRefPtr<ScriptedFrame>> iframes_;
@@ -176,8 +174,7 @@ private:
     bool hasDocument_ = false;
     std::u16string title_;
 
-    std::optional<std::vector<MenuItem>> shownMenu_;
-    CefRefPtr<ScriptedFrame> menuFrame_;
+    BrowserContextMenu menu_;
     int devToolsIdentifier_ = 0;
 
     std::vector<ExecutedScript> scripts_;

@@ -18,6 +18,7 @@ public:
     static TimeMs Now();
 
     // Switches the layer to a virtual clock that stands still at `start` until advanced.
+    // Tests use ScopedVirtualClock (win32u), which also keeps them off the desktop.
     static void UseVirtual(TimeMs start = 0);
     // Back to the monotonic system clock (the program always runs on it).
     static void UseReal();

@@ -22,10 +22,10 @@ bool DesktopClient::WaitFor(short events, std::chrono::steady_clock::time_point 
     return poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30))) > 0;
 }
 
-std::optional<DesktopReply> DesktopClient::Request(DesktopRequest request,
+std::optional<DesktopReply> DesktopClient::Request(DesktopRequestBody body,
                                                    std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    request.id = nextId_++;
+    const DesktopRequest request{nextId_++, std::move(body)};
     if (!socket_.Send(EncodeRequest(request))) return std::nullopt;
     while (socket_.HasPendingOutput()) {
         if (!WaitFor(POLLOUT, deadline) || !socket_.Flush()) return std::nullopt;

@@ -23,7 +23,7 @@ public:
     unsigned slot() const { return slot_; }
     // Sends the request and waits up to `timeout` for its reply; nullopt when the process
     // does not answer in time, the connection ends or the reply does not decode.
-    std::optional<DesktopReply> Request(DesktopRequest request, std::chrono::milliseconds timeout);
+    std::optional<DesktopReply> Request(DesktopRequestBody body, std::chrono::milliseconds timeout);
 
 private:
     DesktopClient(int fd, unsigned slot) : socket_(fd), slot_(slot) {}

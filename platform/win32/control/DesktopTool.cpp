@@ -94,10 +94,10 @@ std::u16string Shown(const std::u16string& text) {
 
 // Sends one control request to a process and says what went wrong, if anything.
 std::optional<std::string> Ask(const std::string& folder, unsigned slot,
-                               const DesktopRequest& request) {
+                               DesktopRequestBody request) {
     std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
     if (!client) return "the process in desktop slot " + std::to_string(slot) + " is gone";
-    const std::optional<DesktopReply> reply = client->Request(request, kAnswerTime);
+    const std::optional<DesktopReply> reply = client->Request(std::move(request), kAnswerTime);
     if (!reply) return "no answer from the process in desktop slot " + std::to_string(slot);
     if (reply->status != ReplyStatus::Ok)
         return reply->payload.empty() ? "refused" : reply->payload;
@@ -223,10 +223,9 @@ void DesktopTool::ListBoxes(const DesktopView& view) {
 }
 
 int DesktopTool::Click(std::vector<std::string> arguments) {
-    DesktopRequest request;
-    request.kind = FrameKind::Click;
+    ClickRequest request;
     if (!arguments.empty() && (arguments.back() == "left" || arguments.back() == "right")) {
-        request.how = arguments.back() == "right" ? 1 : 0;
+        request.button = arguments.back() == "right" ? ClickButton::Right : ClickButton::Left;
         arguments.pop_back();
     }
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
@@ -235,8 +234,8 @@ int DesktopTool::Click(std::vector<std::string> arguments) {
         const std::optional<long> x = Number(arguments[0], 10);
         const std::optional<long> y = Number(arguments[1], 10);
         if (!x || !y) return Usage();
-        request.from = POINT{static_cast<LONG>(*x), static_cast<LONG>(*y)};
-        target = view.TopLevelAt(request.from);
+        request.at = POINT{static_cast<LONG>(*x), static_cast<LONG>(*y)};
+        target = view.TopLevelAt(request.at);
         if (!target) return Fail("no window at " + arguments[0] + "," + arguments[1]);
     } else if (arguments.size() == 1 || arguments.size() == 3) {
         const std::optional<HWND> hwnd = Handle(arguments[0]);
@@ -244,12 +243,12 @@ int DesktopTool::Click(std::vector<std::string> arguments) {
         target = view.Window(*hwnd);
         if (!target) return Fail("no window " + arguments[0]);
         const RECT& r = target->window->rect;
-        request.from = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        request.at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         if (arguments.size() == 3) {
             const std::optional<long> x = Number(arguments[1], 10);
             const std::optional<long> y = Number(arguments[2], 10);
             if (!x || !y) return Usage();
-            request.from = POINT{r.left + static_cast<LONG>(*x), r.top + static_cast<LONG>(*y)};
+            request.at = POINT{r.left + static_cast<LONG>(*x), r.top + static_cast<LONG>(*y)};
         }
     } else {
         return Usage();
@@ -266,8 +265,7 @@ int DesktopTool::Drag(const std::vector<std::string>& arguments) {
         if (!value) return Usage();
         values[i] = *value;
     }
-    DesktopRequest request;
-    request.kind = FrameKind::Drag;
+    DragRequest request;
     request.from = POINT{static_cast<LONG>(values[0]), static_cast<LONG>(values[1])};
     request.to = POINT{static_cast<LONG>(values[2]), static_cast<LONG>(values[3])};
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
@@ -278,15 +276,13 @@ int DesktopTool::Drag(const std::vector<std::string>& arguments) {
 }
 
 int DesktopTool::TrayClick(const std::vector<std::string>& arguments) {
-    DesktopRequest request;
-    request.kind = FrameKind::TrayClick;
+    TrayClickRequest request;
     std::size_t next = 0;
     if (next < arguments.size() &&
         (arguments[next] == "left" || arguments[next] == "right" || arguments[next] == "double")) {
-        request.how =
-            static_cast<std::uint8_t>(arguments[next] == "left"    ? TrayClickKind::Left
-                                      : arguments[next] == "right" ? TrayClickKind::Right
-                                                                   : TrayClickKind::Double);
+        request.how = arguments[next] == "left"    ? TrayClickKind::Left
+                      : arguments[next] == "right" ? TrayClickKind::Right
+                                                   : TrayClickKind::Double;
         ++next;
     }
     std::optional<HWND> owner;
@@ -302,8 +298,8 @@ int DesktopTool::TrayClick(const std::vector<std::string>& arguments) {
     for (const ProcessView& process : view.processes()) {
         for (const TrayIcon& icon : process.tray) {
             if (owner && (icon.owner != *owner || icon.id != static_cast<UINT>(*id))) continue;
-            request.hwnd = HandleValue(icon.owner);
-            request.item = icon.id;
+            request.owner = HandleValue(icon.owner);
+            request.id = icon.id;
             const std::optional<std::string> error = Ask(folder_, process.slot, request);
             return error ? Fail(*error) : 0;
         }
@@ -321,10 +317,8 @@ int DesktopTool::ChooseMenu(const std::vector<std::string>& arguments) {
             for (const MenuChoiceItem& item : menu.items) {
                 if (item.text.empty()) continue;
                 if (id ? item.id != static_cast<UINT_PTR>(*id) : Shown(item.text) != text) continue;
-                DesktopRequest request;
-                request.kind = FrameKind::ChooseMenu;
-                request.item = static_cast<std::uint32_t>(item.id);
-                const std::optional<std::string> error = Ask(folder_, process.slot, request);
+                const std::optional<std::string> error = Ask(
+                    folder_, process.slot, ChooseMenuRequest{static_cast<std::uint32_t>(item.id)});
                 return error ? Fail(*error) : 0;
             }
         }
@@ -339,10 +333,8 @@ int DesktopTool::AnswerBox(const std::vector<std::string>& arguments) {
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
     for (const ProcessView& process : view.processes()) {
         if (process.boxes.empty()) continue;
-        DesktopRequest request;
-        request.kind = FrameKind::AnswerBox;
-        request.answer = *answer;
-        const std::optional<std::string> error = Ask(folder_, process.slot, request);
+        const std::optional<std::string> error =
+            Ask(folder_, process.slot, AnswerBoxRequest{*answer});
         return error ? Fail(*error) : 0;
     }
     return Fail("no message box is open");

@@ -37,9 +37,7 @@ DesktopView DesktopView::Gather(const std::string& folder, std::chrono::millisec
     for (unsigned slot : DesktopSockets::Slots(folder)) {
         std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
         if (!client) continue;
-        DesktopRequest request;
-        request.kind = FrameKind::Describe;
-        const std::optional<DesktopReply> reply = client->Request(request, timeout);
+        const std::optional<DesktopReply> reply = client->Request(DescribeRequest{}, timeout);
         std::optional<ProcessView> view;
         if (reply && reply->status == ReplyStatus::Ok) view = DecodeProcessView(reply->payload);
         if (view) {

@@ -51,6 +51,13 @@ void ProcessCommandLine::SetArguments(int argc, const char* const* argv) {
     state.line.reset();
 }
 
+std::vector<std::string> ProcessCommandLine::Arguments() {
+    State& state = TheState();
+    std::lock_guard guard(state.lock);
+    if (!state.arguments) state.arguments = ArgumentsFromProc();
+    return *state.arguments;
+}
+
 std::u16string ProcessCommandLine::QuoteArgument(std::u16string_view argument) {
     if (!NeedsQuotes(argument)) return std::u16string(argument);
     std::u16string quoted = u"\"";

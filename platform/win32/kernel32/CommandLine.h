@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win32/WinTypes.h"
 
@@ -24,6 +25,8 @@ class ProcessCommandLine {
 public:
     // argv[0] is the program as started; its path is taken from the executable itself.
     static void SetArguments(int argc, const char* const* argv);
+    // The arguments after argv[0], as GetCommandLineW joins them (UTF-8, as main got them).
+    static std::vector<std::string> Arguments();
 
     // One argument as the Windows rules want it on a command line: as it is when it is
     // not empty and holds no blank, tab, line feed, vertical tab or '"'; otherwise in

@@ -1,17 +1,18 @@
 #include "win32/kernel32/Modules.h"
 
-#include <cstring>
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "win32/kernel32/WinError.h"
-#include "win32/win32u/Desktop.h"
-#include "win32/win32u/LayeredWindows.h"
-#include "win32/win32u/UserLock.h"
 
 namespace {
 
 const HMODULE kExecutable = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x00400000));
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x75D00000));
+
+constinit std::atomic<lumeno::win32::ExportLookup> user32Exports = nullptr;
+std::mutex loadsMutex;
 int user32Loads = 0;
 
 bool IsUser32(LPCWSTR name) {
@@ -25,6 +26,8 @@ bool IsUser32(LPCWSTR name) {
 
 }  // namespace
 
+void lumeno::win32::InstallUser32Exports(ExportLookup lookup) { user32Exports = lookup; }
+
 HMODULE GetModuleHandleW(LPCWSTR moduleName) {
     if (moduleName != nullptr) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -34,17 +37,17 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
 }
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
-    lumeno::win32::UserLock lock;
-    if (!IsUser32(fileName)) {
+    if (!IsUser32(fileName) || user32Exports.load() == nullptr) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
+    std::lock_guard<std::mutex> lock(loadsMutex);
     ++user32Loads;
     return kUser32;
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    lumeno::win32::UserLock lock;
+    std::lock_guard<std::mutex> lock(loadsMutex);
     if (module != kUser32 || user32Loads == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -54,15 +57,12 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
-    if (module != kUser32 || procName == nullptr) {
+    const lumeno::win32::ExportLookup lookup = user32Exports.load();
+    if (module != kUser32 || procName == nullptr || lookup == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    lumeno::win32::UserLock lock;
-    if (std::strcmp(procName, "SetLayeredWindowAttributes") == 0 &&
-        lumeno::win32::Desktop::Instance().layeredWindowsExported) {
-        return reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes);
-    }
+    if (FARPROC function = lookup(procName)) return function;
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
 }

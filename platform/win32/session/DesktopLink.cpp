@@ -1,21 +1,15 @@
 #include "win32/session/DesktopLink.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <variant>
 
-#include "win32/base/Clock.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/session/FramedSocket.h"
-#include "win32/session/PeerCredentials.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/win32u/MessageSending.h"
@@ -48,8 +42,6 @@ struct DesktopLink::IncomingSend {
 
 namespace {
 
-constexpr int kListenBacklog = 64;
-
 bool IsOpen(const std::vector<PopupMenuRecord>& menus) {
     return std::any_of(menus.begin(), menus.end(), [](const PopupMenuRecord& m) { return m.open; });
 }
@@ -58,6 +50,21 @@ bool IsOpen(const std::vector<MessageBoxRecord>& boxes) {
     return std::any_of(boxes.begin(), boxes.end(),
                        [](const MessageBoxRecord& b) { return b.answer == 0; });
 }
+
+// A control request that could not be done, and why.
+DesktopReply Failure(const char* why) {
+    DesktopReply reply;
+    reply.status = ReplyStatus::Failed;
+    reply.payload = why;
+    return reply;
+}
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 
@@ -79,7 +86,7 @@ bool DesktopLink::Refuse(const std::string& why) {
 bool DesktopLink::EnsureJoined() {
     if (slot_) return true;
     // The main thread is the UI thread: a thread that may end must not carry the link.
-    if (refused_ || Clock::IsVirtual() || gettid() != getpid()) return false;
+    if (refused_ || gettid() != getpid()) return false;
     const FolderLookup folder = DesktopSockets::Folder();
     if (!folder.ok()) return Refuse(folder.error);
     std::string error;
@@ -87,19 +94,8 @@ bool DesktopLink::EnsureJoined() {
     if (!slot) return Refuse(error);
 
     const std::string path = DesktopSockets::SocketPath(folder.path, slot->number());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return Refuse("socket path too long: " + path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Refuse(std::string("socket: ") + std::strerror(errno));
-    unlink(path.c_str());  // what an earlier holder of the slot left behind
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0) {
-        const std::string why = std::strerror(errno);
-        close(fd);
-        return Refuse("serving " + path + ": " + why);
-    }
+    const int fd = DesktopSockets::Listen(path, error);
+    if (fd < 0) return Refuse(error);
     loop_ = &RunLoop::Current();
     thread_ = std::this_thread::get_id();
     listenFd_ = fd;
@@ -119,8 +115,7 @@ void DesktopLink::Leave() {
     pending_.clear();
     if (slot_) {
         loop_->UnwatchFd(listenWatch_);
-        close(listenFd_);
-        unlink(socketPath_.c_str());
+        DesktopSockets::StopListening(listenFd_, socketPath_);
         slot_.reset();
         WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
     }
@@ -188,18 +183,7 @@ void DesktopLink::WatchOutput(Connection& connection) {
 
 void DesktopLink::AcceptAll() {
     UserLock lock;
-    for (;;) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // nothing more waiting, or no descriptor for it: tried at the next wait
-        }
-        if (!PeerCredentials::IsSameUser(fd)) {
-            close(fd);  // another user's process: not a part of this desktop
-            continue;
-        }
-        Add(fd, false, 0);
-    }
+    for (int fd; (fd = DesktopSockets::Accept(listenFd_)) >= 0;) Add(fd, false, 0);
 }
 
 void DesktopLink::OnReady(std::uint64_t id, FdEvents events) {
@@ -292,8 +276,7 @@ LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
-    DesktopRequest request;
-    request.kind = FrameKind::SendMessage;
+    SendMessageRequest request;
     request.hwnd = HandleValue(hwnd);
     request.message = message;
     request.wParam = wParam;
@@ -310,7 +293,7 @@ LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)};
     }
     const std::optional<DesktopReply> reply =
-        Call(WindowTable::SlotOf(hwnd), std::move(request), true);
+        Call(WindowTable::SlotOf(hwnd), {0, std::move(request)}, true);
     if (!reply || reply->status == ReplyStatus::NoWindow) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -332,13 +315,12 @@ bool DesktopLink::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return false;
     }
     Connection* connection = Outgoing(WindowTable::SlotOf(hwnd));
-    DesktopRequest request;
-    request.kind = FrameKind::PostMessage;
+    PostMessageRequest request;
     request.hwnd = HandleValue(hwnd);
     request.message = message;
     request.wParam = wParam;
     request.lParam = lParam;
-    if (connection == nullptr || !connection->socket.Send(EncodeRequest(request))) {
+    if (connection == nullptr || !connection->socket.Send(EncodeRequest({0, request}))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
@@ -348,11 +330,8 @@ bool DesktopLink::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool DesktopLink::IsWindow(HWND hwnd) {
     if (!OnLinkThread()) return false;
-    DesktopRequest request;
-    request.kind = FrameKind::IsWindow;
-    request.hwnd = HandleValue(hwnd);
     const std::optional<DesktopReply> reply =
-        Call(WindowTable::SlotOf(hwnd), std::move(request), false);
+        Call(WindowTable::SlotOf(hwnd), {0, IsWindowRequest{HandleValue(hwnd)}}, false);
     return reply && reply->status == ReplyStatus::Ok && reply->result != 0;
 }
 
@@ -361,10 +340,10 @@ HWND DesktopLink::FindElsewhere(LPCWSTR className, LPCWSTR windowName) {
     if ((className != nullptr && IS_INTRESOURCE(className)) || !EnsureJoined() || !OnLinkThread()) {
         return nullptr;
     }
-    DesktopRequest request;
-    request.kind = FrameKind::FindWindow;
-    if (className != nullptr) request.className = className;
-    if (windowName != nullptr) request.title = windowName;
+    FindWindowRequest find;
+    if (className != nullptr) find.className = className;
+    if (windowName != nullptr) find.title = windowName;
+    const DesktopRequest request{0, std::move(find)};
     for (unsigned slot : DesktopSockets::Slots(folder_)) {
         if (slot == slot_->number()) continue;
         const std::optional<DesktopReply> reply = Call(slot, request, false);
@@ -382,37 +361,23 @@ Window* DesktopLink::OwnWindow(std::uint32_t value) const {
 }
 
 void DesktopLink::Serve(Connection& connection, const DesktopRequest& request) {
-    DesktopReply reply;
-    reply.id = request.id;
-    switch (request.kind) {
-        case FrameKind::SendMessage:
-            ServeSend(connection, request);
-            return;
-        case FrameKind::PostMessage:
-            ServePost(request);
-            return;
-        case FrameKind::IsWindow:
-            reply.result = OwnWindow(request.hwnd) != nullptr ? 1 : 0;
-            break;
-        case FrameKind::FindWindow:
-            reply.result = HandleValue(
-                FindLocalWindow(request.className ? request.className->c_str() : nullptr,
-                                request.title ? request.title->c_str() : nullptr));
-            break;
-        case FrameKind::Describe:
-            reply.payload = EncodeProcessView(Describe());
-            break;
-        default:
-            reply = ServeControl(request);
-            break;
-    }
-    Reply(connection.id, reply);
+    std::visit(Overloaded{
+                   [&](const SendMessageRequest& send) { ServeSend(connection, request.id, send); },
+                   [&](const PostMessageRequest& post) { ServePost(post); },
+                   [&](const auto& query) {
+                       DesktopReply reply = Answer(query);
+                       reply.id = request.id;
+                       Reply(connection.id, reply);
+                   },
+               },
+               request.body);
 }
 
-void DesktopLink::ServeSend(Connection& connection, const DesktopRequest& request) {
+void DesktopLink::ServeSend(Connection& connection, std::uint32_t id,
+                            const SendMessageRequest& request) {
     Window* window = OwnWindow(request.hwnd);
     DesktopReply refusal;
-    refusal.id = request.id;
+    refusal.id = id;
     if (window == nullptr || window->queue == nullptr || window->thread != thread_) {
         refusal.status = ReplyStatus::NoWindow;
         Reply(connection.id, refusal);
@@ -436,8 +401,7 @@ void DesktopLink::ServeSend(Connection& connection, const DesktopRequest& reques
         incoming->copyData.lpData = incoming->data.empty() ? nullptr : incoming->data.data();
         incoming->sent.lParam = reinterpret_cast<LPARAM>(&incoming->copyData);
     }
-    incoming->sent.finished = [this, connection = connection.id, id = request.id,
-                               incoming](SentMessage& sent) {
+    incoming->sent.finished = [this, connection = connection.id, id, incoming](SentMessage& sent) {
         DesktopReply reply;
         reply.id = id;
         reply.result = sent.result;
@@ -447,7 +411,7 @@ void DesktopLink::ServeSend(Connection& connection, const DesktopRequest& reques
     window->queue->DeliverSent(&incoming->sent);
 }
 
-void DesktopLink::ServePost(const DesktopRequest& request) {
+void DesktopLink::ServePost(const PostMessageRequest& request) {
     if (OwnWindow(request.hwnd) == nullptr || CarriesPointer(request.message) ||
         request.message == WM_COPYDATA) {
         return;  // dropped, as Windows drops a message for a window that is gone
@@ -456,50 +420,65 @@ void DesktopLink::ServePost(const DesktopRequest& request) {
                 static_cast<LPARAM>(request.lParam));
 }
 
-DesktopReply DesktopLink::ServeControl(const DesktopRequest& request) {
+DesktopReply DesktopLink::Answer(const IsWindowRequest& request) {
     DesktopReply reply;
-    reply.id = request.id;
-    auto fail = [&](const char* why) {
-        reply.status = ReplyStatus::Failed;
-        reply.payload = why;
-        return reply;
-    };
-    switch (request.kind) {
-        case FrameKind::Click:
-            control_.Click(request.how == 1 ? MouseButton::Right : MouseButton::Left, request.from);
-            break;
-        case FrameKind::Drag:
-            control_.Drag(request.from, request.to, 8);
-            break;
-        case FrameKind::TrayClick: {
-            const HWND owner = HandleFromValue(request.hwnd);
-            if (TrayArea::Instance().Find(owner, request.item) == nullptr)
-                return fail("no such tray icon");
-            switch (static_cast<TrayClickKind>(request.how)) {
-                case TrayClickKind::Left:
-                    control_.ClickTrayIcon(owner, request.item, MouseButton::Left);
-                    break;
-                case TrayClickKind::Right:
-                    control_.ClickTrayIcon(owner, request.item, MouseButton::Right);
-                    break;
-                case TrayClickKind::Double:
-                    control_.DoubleClickTrayIcon(owner, request.item);
-                    break;
-            }
-            break;
-        }
-        case FrameKind::ChooseMenu:
-            if (!IsOpen(control_.PopupMenus())) return fail("no menu is open");
-            control_.ChooseMenuItem(request.item);
-            break;
-        case FrameKind::AnswerBox:
-            if (!IsOpen(control_.MessageBoxes())) return fail("no message box is open");
-            control_.AnswerMessageBox(request.answer);
-            break;
-        default:
-            return fail("not a request");
-    }
+    reply.result = OwnWindow(request.hwnd) != nullptr ? 1 : 0;
     return reply;
+}
+
+DesktopReply DesktopLink::Answer(const FindWindowRequest& request) {
+    DesktopReply reply;
+    reply.result =
+        HandleValue(FindLocalWindow(request.className ? request.className->c_str() : nullptr,
+                                    request.title ? request.title->c_str() : nullptr));
+    return reply;
+}
+
+DesktopReply DesktopLink::Answer(const DescribeRequest&) {
+    DesktopReply reply;
+    reply.payload = EncodeProcessView(Describe());
+    return reply;
+}
+
+DesktopReply DesktopLink::Answer(const ClickRequest& request) {
+    control_.Click(request.button == ClickButton::Right ? MouseButton::Right : MouseButton::Left,
+                   request.at);
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const DragRequest& request) {
+    control_.Drag(request.from, request.to, 8);
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const TrayClickRequest& request) {
+    const HWND owner = HandleFromValue(request.owner);
+    if (TrayArea::Instance().Find(owner, request.id) == nullptr)
+        return Failure("no such tray icon");
+    switch (request.how) {
+        case TrayClickKind::Left:
+            control_.ClickTrayIcon(owner, request.id, MouseButton::Left);
+            break;
+        case TrayClickKind::Right:
+            control_.ClickTrayIcon(owner, request.id, MouseButton::Right);
+            break;
+        case TrayClickKind::Double:
+            control_.DoubleClickTrayIcon(owner, request.id);
+            break;
+    }
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const ChooseMenuRequest& request) {
+    if (!IsOpen(control_.PopupMenus())) return Failure("no menu is open");
+    control_.ChooseMenuItem(request.item);
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const AnswerBoxRequest& request) {
+    if (!IsOpen(control_.MessageBoxes())) return Failure("no message box is open");
+    control_.AnswerMessageBox(request.answer);
+    return {};
 }
 
 ProcessView DesktopLink::Describe() const {
@@ -521,3 +500,11 @@ ProcessView DesktopLink::Describe() const {
 }
 
 }  // namespace lumeno::win32
+
+// Linking the session puts the program's windows on the desktop: every program that links
+// lumeno_win32_session is made to take this object (the link option in its CMakeLists.txt
+// names this symbol), and so installs the link before main.
+extern "C" const bool lumeno_win32_session_installed = [] {
+    lumeno::win32::ForeignWindows::Install(&lumeno::win32::DesktopLink::Instance());
+    return true;
+}();

@@ -1,6 +1,9 @@
 // The process's link to the other processes of its desktop session, through which window
 // handles name their owning process.
 //
+// The link is the window manager's ForeignWindows: linking the session into a program
+// installs it (see the end of DesktopLink.cpp).
+//
 // Joining. The first time the process's main thread (the UI thread) makes a window, or
 // looks at a window that is not the process's own, the process joins the session of
 // DesktopFolders::Session(): it takes a slot (DesktopSlot), gives its windows handles in
@@ -8,8 +11,8 @@
 // thread's RunLoop (no threads of its own). Other threads never join: they may end, and
 // the link lives on its thread's loop. A process that cannot join (no usable session
 // folder) says why on stderr once and stays alone: its windows keep slot 1 and no other
-// process's window is found. On the virtual clock (unit tests) a process never joins:
-// other processes do not share its time.
+// process's window is found. A process that stays off the desktop
+// (ForeignWindows::StayOffDesktop, as unit tests on the virtual clock do) never asks.
 //
 // Calls on another process's window (SendMessageW, PostMessageW, IsWindow, FindWindowW
 // after its own windows) go as requests (DesktopProtocol) over a connection to the owner's
@@ -53,6 +56,7 @@
 #include "win32/base/RunLoop.h"
 #include "win32/session/DesktopProtocol.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ForeignWindows.h"
 
 namespace lumeno::win32 {
 
@@ -60,26 +64,26 @@ class DesktopSlot;
 class FramedSocket;
 struct Window;
 
-class DesktopLink {
+class DesktopLink final : public ForeignWindows {
 public:
     static DesktopLink& Instance();
 
     // Joins the desktop session unless already on it; false when the process stays alone.
-    bool EnsureJoined();
+    bool EnsureJoined() override;
     // Leaves the desktop: ends every connection (pending calls answer 0), stops serving,
     // frees the slot; later windows get slot 1 until the next join.
-    void Leave();
+    void Leave() override;
     // The slot, 0 while not on a desktop.
     unsigned slot() const;
 
     // Whether `hwnd` names a window of another process of the desktop (joining first).
-    bool IsForeign(HWND hwnd);
+    bool IsForeign(HWND hwnd) override;
     // The calls on such a window.
-    LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    bool IsWindow(HWND hwnd);
+    LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool IsWindow(HWND hwnd) override;
     // The first top-level window of another process that matches, processes in slot order.
-    HWND FindElsewhere(LPCWSTR className, LPCWSTR windowName);
+    HWND FindElsewhere(LPCWSTR className, LPCWSTR windowName) override;
 
 private:
     DesktopLink();
@@ -106,9 +110,17 @@ private:
     void Reply(std::uint64_t connection, const DesktopReply& reply);
 
     void Serve(Connection& connection, const DesktopRequest& request);
-    void ServeSend(Connection& connection, const DesktopRequest& request);
-    void ServePost(const DesktopRequest& request);
-    DesktopReply ServeControl(const DesktopRequest& request);
+    void ServeSend(Connection& connection, std::uint32_t id, const SendMessageRequest& request);
+    void ServePost(const PostMessageRequest& request);
+    // The reply to each other request, answered at once (its id is set by Serve).
+    DesktopReply Answer(const IsWindowRequest& request);
+    DesktopReply Answer(const FindWindowRequest& request);
+    DesktopReply Answer(const DescribeRequest& request);
+    DesktopReply Answer(const ClickRequest& request);
+    DesktopReply Answer(const DragRequest& request);
+    DesktopReply Answer(const TrayClickRequest& request);
+    DesktopReply Answer(const ChooseMenuRequest& request);
+    DesktopReply Answer(const AnswerBoxRequest& request);
     ProcessView Describe() const;
     // The window of this process's slot with this handle value, or null.
     Window* OwnWindow(std::uint32_t value) const;

@@ -1,6 +1,10 @@
 #include "win32/session/DesktopProtocol.h"
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "win32/session/FrameReader.h"
 #include "win32/session/FrameWriter.h"
@@ -17,16 +21,6 @@ constexpr std::size_t kMinTrayIcon = 4 + 4 + 4 + 4;
 constexpr std::size_t kMinMenuItem = 8 + 4 + 4;
 constexpr std::size_t kMinMenu = 4 + 4 + 8 + 4;
 constexpr std::size_t kMinBox = 4 + 4 + 4 + 4;
-
-void WriteOptionalText(FrameWriter& w, const std::optional<std::u16string>& text) {
-    w.U8(text ? 1 : 0);
-    if (text) w.Text(*text);
-}
-
-std::optional<std::u16string> ReadOptionalText(FrameReader& r) {
-    if (!r.Flag()) return std::nullopt;
-    return r.Text();
-}
 
 void WritePoint(FrameWriter& w, POINT p) {
     w.I32(p.x);
@@ -49,6 +43,102 @@ RECT ReadRect(FrameReader& r) {
     rect.right = r.I32();
     rect.bottom = r.I32();
     return rect;
+}
+
+// One field of a request, by its type (the encodings DesktopProtocol.h lists).
+void WriteField(FrameWriter& w, std::uint32_t v) { w.U32(v); }
+void WriteField(FrameWriter& w, std::uint64_t v) { w.U64(v); }
+void WriteField(FrameWriter& w, std::int32_t v) { w.I32(v); }
+void WriteField(FrameWriter& w, std::int64_t v) { w.I64(v); }
+void WriteField(FrameWriter& w, POINT p) { WritePoint(w, p); }
+void WriteField(FrameWriter& w, const std::string& bytes) { w.Bytes(bytes); }
+void WriteField(FrameWriter& w, const std::u16string& text) { w.Text(text); }
+template <class E>
+requires std::is_enum_v<E>
+void WriteField(FrameWriter& w, E v) { w.U8(static_cast<std::uint8_t>(v)); }
+void WriteField(FrameWriter& w, const CopyData& data) {
+    std::apply([&](const auto&... field) { (WriteField(w, field), ...); }, data.Fields(data));
+}
+template <class T>
+void WriteField(FrameWriter& w, const std::optional<T>& value) {
+    w.U8(value ? 1 : 0);
+    if (value) WriteField(w, *value);
+}
+
+void ReadField(FrameReader& r, std::uint32_t& v) { v = r.U32(); }
+void ReadField(FrameReader& r, std::uint64_t& v) { v = r.U64(); }
+void ReadField(FrameReader& r, std::int32_t& v) { v = r.I32(); }
+void ReadField(FrameReader& r, std::int64_t& v) { v = r.I64(); }
+void ReadField(FrameReader& r, POINT& p) { p = ReadPoint(r); }
+void ReadField(FrameReader& r, std::string& bytes) { bytes = r.Bytes(); }
+void ReadField(FrameReader& r, std::u16string& text) { text = r.Text(); }
+template <class E>
+requires std::is_enum_v<E>
+void ReadField(FrameReader& r, E& v) {
+    v = static_cast<E>(r.U8());  // the request's Valid() checks the range
+}
+void ReadField(FrameReader& r, CopyData& data) {
+    std::apply([&](auto&... field) { (ReadField(r, field), ...); }, data.Fields(data));
+}
+template <class T>
+void ReadField(FrameReader& r, std::optional<T>& value) {
+    value.reset();
+    if (!r.Flag()) return;
+    ReadField(r, value.emplace());
+}
+
+template <class Request>
+bool IsValid(const Request& request) {
+    if constexpr (requires { request.Valid(); }) {
+        return request.Valid();
+    } else {
+        return true;
+    }
+}
+
+template <class Request>
+std::optional<DesktopRequestBody> DecodeAs(FrameReader& r) {
+    Request request;
+    std::apply([&](auto&... field) { (ReadField(r, field), ...); }, Request::Fields(request));
+    if (!r.ok() || !IsValid(request)) return std::nullopt;
+    return DesktopRequestBody(std::move(request));
+}
+
+template <std::size_t I>
+using RequestAt = std::variant_alternative_t<I, DesktopRequestBody>;
+
+template <std::size_t... I>
+constexpr bool KindsAreDistinct(std::index_sequence<I...>) {
+    constexpr FrameKind kinds[] = {RequestAt<I>::kKind...};
+    for (std::size_t a = 0; a < sizeof...(I); ++a) {
+        if (kinds[a] == FrameKind::Reply) return false;
+        for (std::size_t b = a + 1; b < sizeof...(I); ++b) {
+            if (kinds[a] == kinds[b]) return false;
+        }
+    }
+    return true;
+}
+
+constexpr auto kRequestIndexes =
+    std::make_index_sequence<std::variant_size_v<DesktopRequestBody>>{};
+static_assert(KindsAreDistinct(kRequestIndexes), "every request has a frame kind of its own");
+
+// The request of this kind, read from the rest of the body; nullopt for a kind that is no
+// request (a reply, an unknown value) and for fields out of range.
+template <std::size_t... I>
+std::optional<DesktopRequestBody> DecodeBody(FrameKind kind, FrameReader& r,
+                                             std::index_sequence<I...>) {
+    using Decoder = std::optional<DesktopRequestBody> (*)(FrameReader&);
+    static constexpr std::pair<FrameKind, Decoder> kDecoders[] = {
+        {RequestAt<I>::kKind, &DecodeAs<RequestAt<I>>}...};
+    for (const auto& [requestKind, decode] : kDecoders) {
+        if (requestKind == kind) return decode(r);
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopRequestBody> DecodeBody(FrameKind kind, FrameReader& r) {
+    return DecodeBody(kind, r, kRequestIndexes);
 }
 
 void WriteHandle(FrameWriter& w, HWND h) { w.U32(HandleValue(h)); }
@@ -147,114 +237,28 @@ std::optional<FrameKind> PeekKind(std::string_view body) {
     return static_cast<FrameKind>(static_cast<unsigned char>(body[0]));
 }
 
-std::string EncodeRequest(const DesktopRequest& q) {
+std::string EncodeRequest(const DesktopRequest& request) {
     FrameWriter w;
-    w.U8(static_cast<std::uint8_t>(q.kind));
-    w.U32(q.id);
-    switch (q.kind) {
-        case FrameKind::SendMessage:
-        case FrameKind::PostMessage:
-            w.U32(q.hwnd);
-            w.U32(q.message);
-            w.U64(q.wParam);
-            w.I64(q.lParam);
-            if (q.kind == FrameKind::SendMessage) {
-                w.U8(q.copyData ? 1 : 0);
-                if (q.copyData) {
-                    w.U64(q.copyData->dwData);
-                    w.Bytes(q.copyData->bytes);
-                }
-            }
-            break;
-        case FrameKind::IsWindow:
-            w.U32(q.hwnd);
-            break;
-        case FrameKind::FindWindow:
-            WriteOptionalText(w, q.className);
-            WriteOptionalText(w, q.title);
-            break;
-        case FrameKind::Describe:
-            break;
-        case FrameKind::Click:
-            w.U8(q.how);
-            WritePoint(w, q.from);
-            break;
-        case FrameKind::Drag:
-            WritePoint(w, q.from);
-            WritePoint(w, q.to);
-            break;
-        case FrameKind::TrayClick:
-            w.U32(q.hwnd);
-            w.U32(q.item);
-            w.U8(q.how);
-            break;
-        case FrameKind::ChooseMenu:
-            w.U32(q.item);
-            break;
-        case FrameKind::AnswerBox:
-            w.I32(q.answer);
-            break;
-        case FrameKind::Reply:
-            break;
-    }
+    std::visit(
+        [&](const auto& body) {
+            w.U8(static_cast<std::uint8_t>(body.kKind));
+            w.U32(request.id);
+            std::apply([&](const auto&... field) { (WriteField(w, field), ...); },
+                       body.Fields(body));
+        },
+        request.body);
     return w.body();
 }
 
 std::optional<DesktopRequest> DecodeRequest(std::string_view body) {
     FrameReader r(body);
-    DesktopRequest q;
-    q.kind = static_cast<FrameKind>(r.U8());
-    q.id = r.U32();
-    switch (q.kind) {
-        case FrameKind::SendMessage:
-        case FrameKind::PostMessage:
-            q.hwnd = r.U32();
-            q.message = r.U32();
-            q.wParam = r.U64();
-            q.lParam = r.I64();
-            if (q.kind == FrameKind::SendMessage && r.Flag()) {
-                CopyData data;
-                data.dwData = r.U64();
-                data.bytes = r.Bytes();
-                if (data.bytes.size() > kMaxCopyData) return std::nullopt;
-                q.copyData = std::move(data);
-            }
-            break;
-        case FrameKind::IsWindow:
-            q.hwnd = r.U32();
-            break;
-        case FrameKind::FindWindow:
-            q.className = ReadOptionalText(r);
-            q.title = ReadOptionalText(r);
-            break;
-        case FrameKind::Describe:
-            break;
-        case FrameKind::Click:
-            q.how = r.U8();
-            q.from = ReadPoint(r);
-            if (q.how > 1) return std::nullopt;
-            break;
-        case FrameKind::Drag:
-            q.from = ReadPoint(r);
-            q.to = ReadPoint(r);
-            break;
-        case FrameKind::TrayClick:
-            q.hwnd = r.U32();
-            q.item = r.U32();
-            q.how = r.U8();
-            if (q.how > static_cast<std::uint8_t>(TrayClickKind::Double)) return std::nullopt;
-            break;
-        case FrameKind::ChooseMenu:
-            q.item = r.U32();
-            break;
-        case FrameKind::AnswerBox:
-            q.answer = r.I32();
-            break;
-        default:
-            return std::nullopt;  // a reply or an unknown kind is no request
-    }
-    if (!r.Complete()) return std::nullopt;
-    return q;
+    const auto kind = static_cast<FrameKind>(r.U8());
+    DesktopRequest request;
+    request.id = r.U32();
+    std::optional<DesktopRequestBody> decoded = DecodeBody(kind, r);
+    if (!decoded || !r.Complete()) return std::nullopt;
+    request.body = std::move(*decoded);
+    return request;
 }
 
 std::string EncodeReply(const DesktopReply& reply) {

@@ -16,6 +16,8 @@
 namespace lumeno::win32 {
 namespace {
 
+constexpr int kListenBacklog = 64;
+
 // "N.sock" with N a slot number written without leading zeros, else 0.
 unsigned SlotOfName(const char* name) {
     unsigned slot = 0;
@@ -92,6 +94,46 @@ int DesktopSockets::Connect(const std::string& folder, unsigned slot) {
         return -1;
     }
     return fd;
+}
+
+int DesktopSockets::Listen(const std::string& path, std::string& error) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        error = "socket path too long: " + path;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    unlink(path.c_str());  // what an earlier holder of the slot left behind
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0) {
+        error = "serving " + path + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int DesktopSockets::Accept(int listenFd) {
+    for (;;) {
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return -1;
+        }
+        if (PeerCredentials::IsSameUser(fd)) return fd;
+        close(fd);  // another user's process: not a part of this desktop
+    }
+}
+
+void DesktopSockets::StopListening(int listenFd, const std::string& path) {
+    close(listenFd);
+    unlink(path.c_str());
 }
 
 }  // namespace lumeno::win32

@@ -31,6 +31,16 @@ public:
     // A connected stream socket to the slot's process, or -1 when the file is
     // not ours, nobody serves it, or the process serving it runs as another user.
     static int Connect(const std::string& folder, unsigned slot);
+
+    // Serves `path`: a non-blocking listening socket on it (mode 0600; what an earlier
+    // holder of the slot left there is replaced), or -1 with `error` saying why.
+    static int Listen(const std::string& path, std::string& error);
+    // The next waiting connection of a peer of this user, non-blocking; connections of
+    // other users are closed unread. -1 when none waits (or no descriptor is left for it:
+    // it waits for the next try).
+    static int Accept(int listenFd);
+    // Stops serving: closes the socket and removes its file.
+    static void StopListening(int listenFd, const std::string& path);
 };
 
 }  // namespace lumeno::win32

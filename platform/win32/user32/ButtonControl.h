@@ -1,5 +1,5 @@
 // The window procedure of the "Button" class (see Buttons.h), registered with the
-// desktop's own classes.
+// desktop's own classes (User32Library.cpp).
 #pragma once
 
 #include "win32/WinTypes.h"

@@ -1,8 +1,8 @@
 #include "win32/user32/MessageBox.h"
 
 #include "win32/kernel32/WinError.h"
-#include "win32/session/DesktopLink.h"
 #include "win32/user32/UserErrors.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/ModalAnswers.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/WindowTable.h"
@@ -17,7 +17,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type) {
     }
     // A message box is a window of the desktop, even in a process that has made none yet:
     // the desktop's user sees and answers it there.
-    DesktopLink::Instance().EnsureJoined();
+    if (ForeignWindows* others = ForeignWindows::Active()) others->EnsureJoined();
     ModalAnswers& answers = ModalAnswers::Instance();
     MessageBoxRecord record;
     record.owner = hWnd;

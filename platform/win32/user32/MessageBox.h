@@ -2,7 +2,7 @@
 // the thread's messages keep running (timers fire, posted and sent messages are handled)
 // until the desktop's user answers (DesktopControl::AnswerMessageBox). The answer is
 // returned. A null caption reads "Error", as on Windows. Like a window, a box puts its
-// process on the desktop session (DesktopLink.h), so that the control tool of another
+// process on the desktop session (ForeignWindows.h), so that the control tool of another
 // process sees and answers it.
 //
 // Thread: the calling (UI) thread.

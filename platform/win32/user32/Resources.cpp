@@ -5,7 +5,7 @@
 
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/kernel32/WinError.h"
-#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/ResourceTable.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WinUserTypes.h"
 #include "win32/win32u/UserLock.h"

@@ -9,6 +9,7 @@
 //      messages after the hit test, and the loop goes back to 2;
 //   5. WM_PAINT for the first visible window with an update area;
 //   6. WM_TIMER for the earliest due timer.
+// What is taken is shown to the thread's WH_GETMESSAGE hooks before the caller (Hooks.h).
 // Nothing found: GetMessageW waits in RunLoop::WaitForWork (one poll) until the next timer,
 // input event, fd or wake-up, then looks again; PeekMessageW returns FALSE at once.
 //

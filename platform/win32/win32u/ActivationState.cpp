@@ -1,11 +1,12 @@
 #include "win32/win32u/ActivationState.h"
 
+#include "win32/user32/PlacementFlags.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/MessageSending.h"
 #include "win32/win32u/Window.h"
-#include "win32/win32u/WindowPlacement.h"
+#include "win32/win32u/WindowPositioner.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
 
@@ -34,7 +35,7 @@ void Activate(HWND topLevel, bool raise) {
     if (w == nullptr || w->queue == nullptr || w->IsChild())
         return;  // child windows are never active
     if (raise) {
-        SetWindowPos(topLevel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        PositionWindow(topLevel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     const HWND old = d.active;
     if (old == topLevel) return;

@@ -1,49 +1,19 @@
 #include "win32/win32u/Desktop.h"
 
-#include "win32/user32/ButtonControl.h"
+#include "win32/user32/MetricIndexes.h"
 #include "win32/user32/WindowStyles.h"
-#include "win32/win32u/DefaultProcedure.h"
-#include "win32/win32u/SystemMetrics.h"
 #include "win32/win32u/Window.h"
-#include "win32/win32u/WindowClassRegistry.h"
-#include "win32/win32u/WindowTable.h"
-#include "win32/win32u/WindowTree.h"
 
 namespace lumeno::win32 {
-namespace {
-
-Window* MakeDesktopWindow(const char16_t* className, DWORD style, DWORD exStyle, Window* parent) {
-    WNDCLASSW info{};
-    info.lpfnWndProc = DefWindowProcW;
-    info.lpszClassName = className;
-    WindowClass* c = WindowClassRegistry::Instance().Register(info, true);
-    auto* w = new Window;
-    w->windowClass = c;
-    WindowClassRegistry::Instance().Retain(c);
-    w->className = className;
-    w->proc = DefWindowProcW;
-    w->style = style;
-    w->exStyle = exStyle;
-    w->parent = parent;
-    w->created = true;
-    w->handle = WindowTable::Instance().Add(w, WindowTable::kDesktopSlot);
-    return w;
-}
-
-}  // namespace
 
 Desktop& Desktop::Instance() {
     static Desktop* desktop = new Desktop;
     return *desktop;
 }
 
-Desktop::Desktop() {
-    desktop_ = MakeDesktopWindow(
-        u"#32769", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, nullptr);
-    taskbar_ = MakeDesktopWindow(u"Shell_TrayWnd", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                 WS_EX_TOOLWINDOW | WS_EX_TOPMOST, desktop_);
-    WindowTree::LinkAtTop(taskbar_);
-    RegisterButtonClass();
+void Desktop::AttachWindows(Window* desktop, Window* taskbar) {
+    desktop_ = desktop;
+    taskbar_ = taskbar;
     Configure(width_, height_, edge_, thickness_);
 }
 
@@ -52,6 +22,7 @@ void Desktop::Configure(int width, int height, TaskbarEdge edge, int thickness) 
     height_ = height;
     edge_ = edge;
     thickness_ = thickness;
+    if (desktop_ == nullptr) return;  // placed when the tree makes them
     desktop_->rect = desktop_->client = desktop_->normalRect = ScreenRect();
     PlaceTaskbar();
 }

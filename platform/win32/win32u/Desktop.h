@@ -2,7 +2,8 @@
 // system reads, and the desktop-wide input state (cursor, buttons, active window, focus,
 // capture). The desktop window and the taskbar ("Shell_TrayWnd", empty text, topmost)
 // are the desktop's own windows, handled by the default window procedure on whichever
-// thread calls them.
+// thread calls them; the window tree makes them (WindowTree::DesktopWindow) and hands them
+// here to be placed.
 //
 // Thread: guarded by the UserLock.
 #pragma once
@@ -20,8 +21,8 @@ class Desktop {
 public:
     static Desktop& Instance();
 
-    Window* DesktopRecord() { return desktop_; }
-    Window* TaskbarRecord() { return taskbar_; }
+    // The desktop's own windows, placed on the screen from now on.
+    void AttachWindows(Window* desktop, Window* taskbar);
 
     void Configure(int width, int height, TaskbarEdge edge, int thickness);
     int ScreenWidth() const { return width_; }
@@ -34,9 +35,6 @@ public:
     // GetSystemMetrics; 0 for an index the layer does not know.
     int Metric(int index) const;
 
-    DWORD majorVersion = 10;
-    DWORD minorVersion = 0;
-    DWORD buildNumber = 19045;
     // Whether the window library exports SetLayeredWindowAttributes; systems before
     // Windows 2000 do not.
     bool layeredWindowsExported = true;
@@ -54,7 +52,7 @@ public:
     void Forget(const Window* window);
 
 private:
-    Desktop();
+    Desktop() = default;
     void PlaceTaskbar();
     Window* desktop_ = nullptr;
     Window* taskbar_ = nullptr;

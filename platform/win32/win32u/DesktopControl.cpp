@@ -3,9 +3,10 @@
 #include "win32/base/ElevationPolicy.h"
 #include "win32/base/RunLoop.h"
 #include "win32/gdi32/GdiObjects.h"
-#include "win32/session/DesktopLink.h"
+#include "win32/kernel32/Version.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/InputRouter.h"
 #include "win32/win32u/LayeredWindows.h"
 #include "win32/win32u/ThreadQueue.h"
@@ -65,11 +66,7 @@ void DesktopControl::SetTaskbar(TaskbarEdge edge, int thickness) {
     d.Configure(d.ScreenWidth(), d.ScreenHeight(), edge, thickness);
 }
 
-void DesktopControl::SetVersion(DWORD major, DWORD minor) {
-    UserLock lock;
-    Desktop::Instance().majorVersion = major;
-    Desktop::Instance().minorVersion = minor;
-}
+void DesktopControl::SetVersion(DWORD major, DWORD minor) { SetWindowsVersion(major, minor); }
 
 void DesktopControl::SetLayeredWindowsExported(bool exported) {
     UserLock lock;
@@ -303,7 +300,7 @@ void DesktopControl::Reset() {
     d.layeredWindowsExported = true;
     quitCode_.reset();
     lastQueuedCursor_.reset();
-    DesktopLink::Instance().Leave();
+    if (ForeignWindows* others = ForeignWindows::Active()) others->Leave();
 }
 
 }  // namespace lumeno::win32

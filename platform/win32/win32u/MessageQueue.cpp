@@ -4,6 +4,7 @@
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/win32u/Desktop.h"
+#include "win32/win32u/Hooks.h"
 #include "win32/win32u/InputRouter.h"
 #include "win32/win32u/MessageSending.h"
 #include "win32/win32u/ThreadQueue.h"
@@ -91,10 +92,13 @@ void RunDueLoopWork(ThreadQueue& q) {
     q.loop.WaitForWork(true);
 }
 
-void Remember(ThreadQueue& q, const MSG& msg) {
+// A message taken from the queue: the thread's WH_GETMESSAGE hooks see it first.
+void Remember(ThreadQueue& q, MSG* msg, bool removed) {
     q.lastMessagePos =
-        static_cast<DWORD>(MAKELONG(static_cast<WORD>(msg.pt.x), static_cast<WORD>(msg.pt.y)));
-    q.lastMessageTime = static_cast<LONG>(msg.time);
+        static_cast<DWORD>(MAKELONG(static_cast<WORD>(msg->pt.x), static_cast<WORD>(msg->pt.y)));
+    q.lastMessageTime = static_cast<LONG>(msg->time);
+    RunHooks(WH_GETMESSAGE, HC_ACTION, removed ? PM_REMOVE : PM_NOREMOVE,
+             reinterpret_cast<LPARAM>(msg));
 }
 
 bool FilterWindowIsUsable(HWND hwnd) {
@@ -146,7 +150,7 @@ BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
         UserLock::Released released;
         q.loop.WaitForWork(false);
     }
-    Remember(q, *msg);
+    Remember(q, msg, true);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -162,7 +166,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT rem
         q.ScheduleTimerWake();
         return FALSE;
     }
-    Remember(q, *msg);
+    Remember(q, msg, (removeMsg & PM_REMOVE) != 0);
     return TRUE;
 }
 

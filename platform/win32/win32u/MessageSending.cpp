@@ -2,9 +2,9 @@
 
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinError.h"
-#include "win32/session/DesktopLink.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/win32u/Desktop.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
@@ -12,23 +12,12 @@
 
 namespace lumeno::win32 {
 
-LRESULT CallProcedure(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (proc == nullptr) return 0;
-    UserLock::Released released;
-    return proc(hwnd, message, wParam, lParam);
-}
-
-LRESULT SendToOwnThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = WindowTable::Instance().Find(hwnd);
-    if (w == nullptr) return 0;
-    return CallProcedure(w->proc, hwnd, message, wParam, lParam);
-}
-
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = WindowTable::Instance().Find(hwnd);
     if (w == nullptr) {
-        DesktopLink& link = DesktopLink::Instance();
-        if (link.IsForeign(hwnd)) return link.Send(hwnd, message, wParam, lParam);
+        ForeignWindows* others = ForeignWindows::Active();
+        if (others != nullptr && others->IsForeign(hwnd))
+            return others->Send(hwnd, message, wParam, lParam);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -55,8 +44,9 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     } else {
         Window* w = WindowTable::Instance().Find(hwnd);
         if (w == nullptr) {
-            DesktopLink& link = DesktopLink::Instance();
-            if (link.IsForeign(hwnd)) return link.Post(hwnd, message, wParam, lParam);
+            ForeignWindows* others = ForeignWindows::Active();
+            if (others != nullptr && others->IsForeign(hwnd))
+                return others->Post(hwnd, message, wParam, lParam);
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }

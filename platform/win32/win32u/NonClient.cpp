@@ -1,10 +1,10 @@
 #include "win32/win32u/NonClient.h"
 
+#include "win32/user32/MetricIndexes.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/DefaultProcedure.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/MessageSending.h"
-#include "win32/win32u/SystemMetrics.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowTable.h"
 

@@ -1,7 +1,5 @@
 #include "win32/win32u/SystemMetrics.h"
 
-#include <cstring>
-
 #include "win32/kernel32/WinError.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/UserLock.h"
@@ -20,20 +18,5 @@ BOOL SystemParametersInfoW(UINT action, UINT, LPVOID param, UINT) {
         return FALSE;
     }
     *static_cast<RECT*>(param) = Desktop::Instance().WorkArea();
-    return TRUE;
-}
-
-BOOL GetVersionExW(LPOSVERSIONINFOW info) {
-    if (info == nullptr || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    UserLock lock;
-    const Desktop& d = Desktop::Instance();
-    std::memset(info->szCSDVersion, 0, sizeof(info->szCSDVersion));
-    info->dwMajorVersion = d.majorVersion;
-    info->dwMinorVersion = d.minorVersion;
-    info->dwBuildNumber = d.buildNumber;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     return TRUE;
 }

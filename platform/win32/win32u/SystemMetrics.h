@@ -1,40 +1,11 @@
-// System metrics, the work area and the OS version, as the desktop reports them (see
-// DesktopControl for setting the screen, the taskbar and the version).
+// System metrics and the work area, as the desktop reports them (see DesktopControl for
+// setting the screen and the taskbar).
 //
 // Thread: any.
 #pragma once
 
 #include "win32/WinTypes.h"
-
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
-inline constexpr int SM_CYCAPTION = 4;
-inline constexpr int SM_CXBORDER = 5;
-inline constexpr int SM_CYBORDER = 6;
-inline constexpr int SM_CXDLGFRAME = 7;
-inline constexpr int SM_CYDLGFRAME = 8;
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
-inline constexpr int SM_CYMENU = 15;
-inline constexpr int SM_CXFRAME = 32;
-inline constexpr int SM_CYFRAME = 33;
-inline constexpr int SM_CXMINTRACK = 34;
-inline constexpr int SM_CYMINTRACK = 35;
-inline constexpr int SM_CXEDGE = 45;
-inline constexpr int SM_CYEDGE = 46;
-inline constexpr int SM_CXSMICON = 49;
-inline constexpr int SM_CYSMICON = 50;
-inline constexpr int SM_CYSMCAPTION = 51;
-inline constexpr int SM_CXMINIMIZED = 57;
-inline constexpr int SM_CYMINIMIZED = 58;
-inline constexpr int SM_CXMAXTRACK = 59;
-inline constexpr int SM_CYMAXTRACK = 60;
-inline constexpr int SM_CXFIXEDFRAME = SM_CXDLGFRAME;
-inline constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
-inline constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
-inline constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
-
-inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+#include "win32/user32/MetricIndexes.h"
 
 int GetSystemMetrics(int index);
 // SPI_GETWORKAREA only: fills the RECT `param` points to.
@@ -42,20 +13,3 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID param, UINT winIni)
 inline BOOL SystemParametersInfo(UINT a, UINT u, LPVOID p, UINT w) {
     return SystemParametersInfoW(a, u, p, w);
 }
-
-inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
-
-struct OSVERSIONINFOW {
-    DWORD dwOSVersionInfoSize;
-    DWORD dwMajorVersion;
-    DWORD dwMinorVersion;
-    DWORD dwBuildNumber;
-    DWORD dwPlatformId;
-    WCHAR szCSDVersion[128];
-};
-using LPOSVERSIONINFOW = OSVERSIONINFOW*;
-using OSVERSIONINFO = OSVERSIONINFOW;
-
-// Fails (ERROR_INSUFFICIENT_BUFFER) unless dwOSVersionInfoSize is the structure's size.
-BOOL GetVersionExW(LPOSVERSIONINFOW info);
-inline BOOL GetVersionEx(LPOSVERSIONINFOW info) { return GetVersionExW(info); }

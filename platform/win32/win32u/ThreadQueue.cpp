@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "win32/win32u/MessageSending.h"
+#include "win32/win32u/ProcedureCalls.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/WindowTree.h"
 

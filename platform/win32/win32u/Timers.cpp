@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "win32/base/RunLoop.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/win32u/ThreadQueue.h"
@@ -48,12 +47,4 @@ BOOL KillTimer(HWND hWnd, UINT_PTR idEvent) {
     }
     q.ScheduleTimerWake();
     return TRUE;
-}
-
-void Sleep(DWORD milliseconds) {
-    if (Clock::IsVirtual()) {
-        RunLoop::Current().AdvanceBy(milliseconds);
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -1,15 +1,10 @@
-// Window timers and Sleep, on the layer clock.
+// Window timers, on the layer clock (Sleep is kernel32's: Threads.h).
 //
 // A timer is named by its window and identifier; the same identifier on two windows names
 // two timers. Setting a running timer again resets it. Intervals below 10 ms are raised to
 // 10 ms. WM_TIMER is made only when the thread's queue holds nothing else (see
 // WindowMessages.h); with a TIMERPROC, DispatchMessageW calls it instead of the window
 // procedure. Destroying a window kills its timers.
-//
-// Sleep on the virtual clock (tests) moves time forward by the interval, running the
-// loop's tasks that fall due on the way at their own times (as RunLoop::AdvanceBy does);
-// window messages are not dispatched, as a sleeping Windows thread dispatches none. On the
-// real clock it really sleeps.
 //
 // Thread: the window's own thread; a timer without a window belongs to the calling thread.
 #pragma once
@@ -22,4 +17,3 @@ inline constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC timerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
-void Sleep(DWORD milliseconds);

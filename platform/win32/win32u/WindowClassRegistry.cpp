@@ -2,6 +2,8 @@
 
 #include "win32/kernel32/WinError.h"
 #include "win32/user32/UserErrors.h"
+#include "win32/win32u/DefaultProcedure.h"
+#include "win32/win32u/SystemClasses.h"
 
 namespace lumeno::win32 {
 
@@ -16,7 +18,22 @@ std::u16string NameFromPointer(LPCWSTR name) {
 
 WindowClassRegistry& WindowClassRegistry::Instance() {
     static WindowClassRegistry* registry = new WindowClassRegistry;
+    if (!registry->seeded_) {
+        registry->seeded_ = true;  // before the registrations, which come back here
+        registry->RegisterSystemClasses();
+    }
     return *registry;
+}
+
+void WindowClassRegistry::RegisterSystemClasses() {
+    // The desktop window's and the taskbar's classes (WindowTree makes those windows).
+    for (const char16_t* name : {kDesktopClass, kTaskbarClass}) {
+        WNDCLASSW info{};
+        info.lpfnWndProc = DefWindowProcW;
+        info.lpszClassName = name;
+        Register(info, true);
+    }
+    SystemClasses::RegisterAll();
 }
 
 std::u16string WindowClassRegistry::Fold(std::u16string_view name) {

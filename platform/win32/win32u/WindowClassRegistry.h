@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "win32/win32u/WindowClasses.h"
+#include "win32/user32/ClassTypes.h"
 
 namespace lumeno::win32 {
 
@@ -22,6 +22,11 @@ struct WindowClass {
 
 class WindowClassRegistry {
 public:
+    static constexpr const char16_t* kDesktopClass = u"#32769";
+    static constexpr const char16_t* kTaskbarClass = u"Shell_TrayWnd";
+
+    // The registry, with the system's classes (the desktop's own, SystemClasses) from the
+    // first use on.
     static WindowClassRegistry& Instance();
 
     // Null with the last error set when the name is taken or the data is unusable.
@@ -34,10 +39,12 @@ public:
 
 private:
     WindowClassRegistry() = default;
+    void RegisterSystemClasses();
     static std::u16string Fold(std::u16string_view name);
     std::map<std::u16string, std::unique_ptr<WindowClass>> classes_;
     std::map<ATOM, WindowClass*> byAtom_;
     ATOM nextAtom_ = 0xC000;
+    bool seeded_ = false;
 };
 
 // The name pointed at, or the text form of an atom ("#49152"); never null.

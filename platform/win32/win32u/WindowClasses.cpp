@@ -5,7 +5,6 @@
 
 #include "win32/kernel32/WinError.h"
 #include "win32/user32/UserErrors.h"
-#include "win32/win32u/Desktop.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
@@ -30,7 +29,6 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW wndClass) {
     UserLock lock;
-    Desktop::Instance();  // the desktop's own classes are there from the start
     WindowClass* c = WindowClassRegistry::Instance().Find(className);
     if (c == nullptr || wndClass == nullptr) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "win32/kernel32/WinError.h"
-#include "win32/session/DesktopLink.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/Activation.h"
 #include "win32/win32u/Desktop.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/MenuTable.h"
 #include "win32/win32u/Menus.h"
 #include "win32/win32u/MessageSending.h"
@@ -25,42 +25,6 @@
 
 namespace lumeno::win32 {
 namespace {
-
-struct Hook {
-    HHOOK handle;
-    HOOKPROC proc;
-    std::thread::id thread;
-};
-std::vector<Hook>& Hooks() {
-    static auto* hooks = new std::vector<Hook>;
-    return *hooks;
-}
-std::uintptr_t nextHook = 0x4000;
-
-// The calling thread's hook installed just before `newer` (the newest for null).
-const Hook* OlderHook(HHOOK newer) {
-    const auto& hooks = Hooks();
-    bool passed = newer == nullptr;
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
-        if (passed && it->thread == std::this_thread::get_id()) return &*it;
-        if (it->handle == newer) passed = true;
-    }
-    return nullptr;
-}
-
-LRESULT CallHook(const Hook* hook, int code, WPARAM wParam, LPARAM lParam) {
-    if (hook == nullptr) return 0;
-    HOOKPROC proc = hook->proc;
-    UserLock::Released released;
-    return proc(code, wParam, lParam);
-}
-
-// Runs the newest CBT hook of the thread, which passes on with CallNextHookEx; non-zero
-// cancels the creation.
-LRESULT RunCreateHooks(HWND hwnd, CBT_CREATEWNDW* info) {
-    return CallHook(OlderHook(nullptr), HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd),
-                    reinterpret_cast<LPARAM>(info));
-}
 
 // Where overlapped windows go when their creator leaves the place to the system.
 int cascade = 0;
@@ -196,7 +160,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     const bool visible = (style & WS_VISIBLE) != 0;
     w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     w->exStyle = exStyle;
-    DesktopLink::Instance().EnsureJoined();  // handles carry the process's desktop slot
+    // Handles carry the process's desktop slot.
+    if (ForeignWindows* others = ForeignWindows::Active()) others->EnsureJoined();
     const HWND hwnd = WindowTable::Instance().Add(w, WindowTable::Instance().ProcessSlot());
     w->handle = hwnd;
     WindowTree::LinkAtTop(w);
@@ -206,7 +171,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         windowName, className, exStyle};
     ApplyDefaults(cs, overlapped);
     CBT_CREATEWNDW cbt{&cs, HWND_TOP};
-    if (RunCreateHooks(hwnd, &cbt) != 0) {
+    if (RunHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd),
+                 reinterpret_cast<LPARAM>(&cbt)) != 0) {
         DestroyFailedCreation(hwnd, false);
         SetLastError(ERROR_CANCELLED);
         return nullptr;
@@ -278,33 +244,4 @@ BOOL DestroyWindow(HWND hWnd) {
     SendDestroy(hWnd);
     SendNcDestroyAndFree(hWnd);
     return TRUE;
-}
-
-HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
-    UserLock lock;
-    if (idHook != WH_CBT || proc == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto* handle = reinterpret_cast<HHOOK>(nextHook += 0x10);
-    Hooks().push_back({handle, proc, std::this_thread::get_id()});
-    return handle;
-}
-
-BOOL UnhookWindowsHookEx(HHOOK hook) {
-    UserLock lock;
-    auto& hooks = Hooks();
-    auto it =
-        std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
-    if (it == hooks.end()) {
-        SetLastError(ERROR_INVALID_HOOK_HANDLE);
-        return FALSE;
-    }
-    hooks.erase(it);
-    return TRUE;
-}
-
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
-    UserLock lock;
-    return CallHook(OlderHook(hook), code, wParam, lParam);
 }

@@ -22,6 +22,7 @@
 
 #include "win32/WinTypes.h"
 #include "win32/user32/WinUserTypes.h"
+#include "win32/win32u/Hooks.h"
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
@@ -35,19 +36,3 @@ inline HWND CreateWindowW(LPCWSTR c, LPCWSTR n, DWORD s, int x, int y, int w, in
                           HMENU m, HINSTANCE i, LPVOID param) {
     return CreateWindowExW(0, c, n, s, x, y, w, h, p, m, i, param);
 }
-
-// Hooks: WH_CBT with HCBT_CREATEWND (wParam the new window, lParam CBT_CREATEWNDW*) is the
-// one hook kind; a non-zero answer cancels the creation. Hooks apply to the calling
-// thread's windows whatever module or thread identifier is given.
-inline constexpr int WH_CBT = 5;
-inline constexpr int HCBT_CREATEWND = 3;
-
-struct CREATESTRUCTW;
-struct CBT_CREATEWNDW {
-    CREATESTRUCTW* lpcs;
-    HWND hwndInsertAfter;
-};
-
-HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
-BOOL UnhookWindowsHookEx(HHOOK hook);
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/user32/PlacementFlags.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/ActivationState.h"
@@ -9,7 +10,6 @@
 #include "win32/win32u/MessageSending.h"
 #include "win32/win32u/PaintState.h"
 #include "win32/win32u/Window.h"
-#include "win32/win32u/WindowPlacement.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
 

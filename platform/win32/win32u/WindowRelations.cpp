@@ -4,9 +4,9 @@
 
 #include "win32/base/NameCompare.h"
 #include "win32/kernel32/WinError.h"
-#include "win32/session/DesktopLink.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowStyles.h"
+#include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
@@ -37,8 +37,8 @@ bool ClassMatches(const Window* w, LPCWSTR className) {
 BOOL IsWindow(HWND hWnd) {
     UserLock lock;
     if (WindowTable::Instance().Find(hWnd) != nullptr) return TRUE;
-    DesktopLink& link = DesktopLink::Instance();
-    return link.IsForeign(hWnd) && link.IsWindow(hWnd) ? TRUE : FALSE;
+    ForeignWindows* others = ForeignWindows::Active();
+    return others != nullptr && others->IsForeign(hWnd) && others->IsWindow(hWnd) ? TRUE : FALSE;
 }
 
 BOOL IsChild(HWND parent, HWND hWnd) {
@@ -105,7 +105,8 @@ HWND lumeno::win32::FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     UserLock lock;
     if (HWND local = FindLocalWindow(className, windowName)) return local;
-    return DesktopLink::Instance().FindElsewhere(className, windowName);
+    ForeignWindows* others = ForeignWindows::Active();
+    return others != nullptr ? others->FindElsewhere(className, windowName) : nullptr;
 }
 
 HWND GetDlgItem(HWND parent, int id) {

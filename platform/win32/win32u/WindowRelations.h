@@ -20,7 +20,7 @@ HWND GetParent(HWND hWnd);
 HWND GetWindow(HWND hWnd, UINT cmd);
 HWND GetTopWindow(HWND hWnd);
 // Top-level windows in z-order, this process's first, then those of the other processes
-// of the desktop in slot order (DesktopLink); a null class or name matches any; class
+// of the desktop in slot order (ForeignWindows); a null class or name matches any; class
 // names and titles match without regard to case.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 HWND GetDlgItem(HWND parent, int id);
@@ -30,6 +30,6 @@ inline HWND FindWindow(LPCWSTR c, LPCWSTR n) { return FindWindowW(c, n); }
 
 namespace lumeno::win32 {
 // FindWindowW among this process's own windows (the caller holds the UserLock); the
-// desktop link asks other processes after it.
+// other processes are asked after it (ForeignWindows).
 HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName);
 }  // namespace lumeno::win32

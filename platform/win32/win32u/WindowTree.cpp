@@ -4,13 +4,13 @@
 #include <chrono>
 
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/user32/PlacementFlags.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/MenuTable.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/Window.h"
 #include "win32/win32u/WindowClassRegistry.h"
-#include "win32/win32u/WindowPlacement.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {
@@ -40,9 +40,38 @@ void InsertInBand(Window* window, std::size_t wanted) {
         siblings.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, siblings.size())), window);
 }
 
+Window* MakeDesktopWindow(const char16_t* className, DWORD style, DWORD exStyle, Window* parent) {
+    auto* w = new Window;
+    w->windowClass = WindowClassRegistry::Instance().Find(className);
+    WindowClassRegistry::Instance().Retain(w->windowClass);
+    w->className = className;
+    w->proc = w->windowClass->info.lpfnWndProc;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->parent = parent;
+    w->created = true;
+    w->handle = WindowTable::Instance().Add(w, WindowTable::kDesktopSlot);
+    return w;
+}
+
+Window* MakeDesktopWindows() {
+    Window* desktop =
+        MakeDesktopWindow(WindowClassRegistry::kDesktopClass,
+                          WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, nullptr);
+    Window* taskbar = MakeDesktopWindow(WindowClassRegistry::kTaskbarClass,
+                                        WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                        WS_EX_TOOLWINDOW | WS_EX_TOPMOST, desktop);
+    InsertInBand(taskbar, 0);
+    Desktop::Instance().AttachWindows(desktop, taskbar);
+    return desktop;
+}
+
 }  // namespace
 
-Window* WindowTree::DesktopWindow() { return Desktop::Instance().DesktopRecord(); }
+Window* WindowTree::DesktopWindow() {
+    static Window* desktop = MakeDesktopWindows();
+    return desktop;
+}
 
 void WindowTree::LinkAtTop(Window* window) { InsertInBand(window, 0); }
 

@@ -1,6 +1,6 @@
 #include "win32/winmm/Sound.h"
 
-#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/ResourceTable.h"
 #include "win32/win32u/Recorder.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/WindowClassRegistry.h"

@@ -8,8 +8,9 @@
 
 #include "afx/Afx.h"
 #include "win32/base/Clock.h"
-#include "win32/user32/ResourceTable.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ResourceTable.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::afx::test {
 
@@ -32,7 +33,6 @@ private:
 class AfxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        win32::Clock::UseVirtual(0);
         SystemSupport::Reset();
         DrainQueue();
         guard_.emplace();
@@ -42,7 +42,6 @@ protected:
         desktop.Reset();
         DrainQueue();
         CWnd::DeleteTempMap();
-        win32::Clock::UseReal();
     }
 
     // Removes every posted message, WM_QUIT included, so no test leaves one to the next.
@@ -63,6 +62,7 @@ protected:
     }
 
     win32::DesktopControl desktop;
+    win32::ScopedVirtualClock clock{0};
 
     // A registered class with the class library's window procedure.
     static LPCWSTR PlainClass() { return AfxRegisterWndClass(0); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AfxTestSupport.h"
-#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/ResourceTable.h"
 
 namespace lumeno::afx::test {
 namespace {

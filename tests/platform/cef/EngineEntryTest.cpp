@@ -9,8 +9,10 @@
 
 #include "TestClient.h"
 #include "cef/Engine.h"
+#include "cef/EngineBackends.h"
 #include "cef/scripted/ScriptedEngine.h"
 #include "win32/base/RunLoop.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::cef::test {
 namespace {
@@ -85,11 +87,9 @@ TEST(ExecuteProcessTest, ThisTestProgramIsNoSubProcess) {
 
 class EngineEntryTest : public ::testing::Test {
 protected:
-    void SetUp() override { win32::Clock::UseVirtual(0); }
     void TearDown() override {
         cef_shutdown();
         win32::RunLoop::Current().RunUntilIdle();
-        win32::Clock::UseReal();
     }
 
     // Starts the engine on a fresh scripted backend with `processArgs` as the process's
@@ -102,6 +102,7 @@ protected:
     std::shared_ptr<scripted::ScriptedEngine> backend =
         std::make_shared<scripted::ScriptedEngine>();
     CefRefPtr<TestApp> app = new TestApp;
+    win32::ScopedVirtualClock clock;
 };
 
 TEST_F(EngineEntryTest, StartRunsTheHooksInOrderAndRegistersTheExtension) {
@@ -143,7 +144,7 @@ TEST_F(EngineEntryTest, StartFailsWithoutAUsableBackend) {
     threaded.multi_threaded_message_loop = true;
     EXPECT_FALSE(Start(threaded));
 
-    EXPECT_EQ(Engine::MakeBackend("no-such-engine"), nullptr);
+    EXPECT_EQ(MakeEngineBackend("no-such-engine"), nullptr);
     ASSERT_EQ(setenv(Engine::kBackendVariable, "no-such-engine", 1), 0);
     EXPECT_FALSE(Engine::Initialize(*LineOf({}), {}, app));
     ASSERT_EQ(setenv(Engine::kBackendVariable, "scripted", 1), 0);

@@ -9,6 +9,7 @@
 #include "win32/Windows.h"
 #include "win32/base/RunLoop.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::cef::test {
 namespace {
@@ -40,7 +41,6 @@ PageAction JsPacket(std::u16string text) {
 class ScriptedEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clock::UseVirtual(1000);
         Engine::UseBackend(engine);
         CefSettings settings;
         settings.command_line_args_disabled = true;
@@ -59,7 +59,6 @@ protected:
         client->browsers.clear();
         desktop.Reset();
         desktop.RunUntilIdle();
-        Clock::UseReal();
     }
 
     // A child browser whose creation has completed (its navigation just started).
@@ -79,6 +78,7 @@ protected:
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     CefRefPtr<TestApp> app = new TestApp;
     CefRefPtr<TestClient> client = new TestClient;
+    win32::ScopedVirtualClock clock{1000};
 };
 
 TEST_F(ScriptedEngineTest, PageArrivesAndLoadsAtItsTimesOnTheClock) {

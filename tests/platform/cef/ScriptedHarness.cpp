@@ -11,16 +11,12 @@ using win32::Clock;
 using win32::RunLoop;
 using win32::TimeMs;
 
-ScriptedHarness::ScriptedHarness() {
-    Clock::UseVirtual(1000);
-    engine_ = std::make_shared<scripted::ScriptedEngine>();
-}
+ScriptedHarness::ScriptedHarness() : engine_(std::make_shared<scripted::ScriptedEngine>()) {}
 
 ScriptedHarness::~ScriptedHarness() {
     engine_.reset();
     desktop_.Reset();
     desktop_.RunUntilIdle();
-    Clock::UseReal();
 }
 
 std::u16string ScriptedHarness::Serve(const std::string& path, const TestPage& page) {

@@ -8,6 +8,7 @@
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::cef::test {
 
@@ -29,6 +30,7 @@ public:
 private:
     CefRefPtr<scripted::ScriptedBrowser> Find(const CefRefPtr<CefBrowser>& browser) const;
 
+    win32::ScopedVirtualClock clock_{1000};
     std::shared_ptr<scripted::ScriptedEngine> engine_;
     win32::DesktopControl desktop_;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "cef/FrameV8Context.h"
 #include "cef/chromium/adapter/ChromiumStartSettings.h"
-#include "cef/chromium/adapter/ChromiumV8Context.h"
 #include "cef/chromium/adapter/ChromiumV8Value.h"
 #include "cef/chromium/adapter/PopupWindowInfo.h"
 #include "win32/Windows.h"
@@ -166,7 +166,7 @@ void ChromiumBackend::OnNativeCall(ChromiumBrowser& page, const NativeCall& call
         CefRefPtr<CefV8Value> receiver = new ChromiumV8Value(std::string());
         CefRefPtr<CefV8Value> retval;
         CefString exception;
-        contexts_.push_back(new ChromiumV8Context(browser, browser->FrameShowing(call.frameUrl)));
+        contexts_.push_back(new FrameV8Context(browser, browser->FrameShowing(call.frameUrl)));
         CefRefPtr<CefV8Handler> handler = extension.handler;
         handler->Execute(function, receiver, arguments, retval, exception);
         if (!contexts_.empty()) contexts_.pop_back();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cef/CefContextMenuParams.h"
 #include "cef/CefMenuModel.h"
 #include "cef/chromium/adapter/ChromiumBackend.h"
 #include "win32/Windows.h"
@@ -10,8 +9,6 @@
 
 namespace lumeno::cef::chromium {
 namespace {
-
-class MenuParams final : public CefContextMenuParams, public CefRefCounted {};
 
 void Later(std::function<void()> task) { win32::RunLoop::Current().PostTask(std::move(task)); }
 
@@ -156,39 +153,20 @@ void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int x, int y,
                                        const std::string& frameUrl) {
     if (!IsOpen()) return;
     CefRefPtr<ChromiumCefBrowser> self(this);
-    CefRefPtr<CefMenuModel> model = new CefMenuModel;
-    model->AddItem(kReloadCommand, "Reload");
     CefRefPtr<CefFrame> frame = FrameShowing(frameUrl);
-    if (options_.client) {
-        if (auto handler = options_.client->GetContextMenuHandler()) {
-            handler->OnBeforeContextMenu(this, frame, new MenuParams, model);
-        }
-    }
+    CefRefPtr<CefMenuModel> model = BrowserContextMenu::Build(this, options_.client, frame);
     if (!IsOpen()) return;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
-    if (model->GetCount() == 0) return;
-    std::vector<MenuItem> items;
-    for (std::size_t i = 0; i < model->GetCount(); ++i) {
-        items.push_back({model->GetCommandIdAt(i), model->GetLabelAt(i).ToString16()});
-    }
-    shownMenu_ = std::move(items);
-    menuFrame_ = frame;
+    menu_.Show(*model, frame);
     // The menu waits for its choice: from the loop, not inside the pipe's input.
-    Later([self, x, y] { self->ShowContextMenu(POINT{x, y}); });
+    if (menu_.Shown()) Later([self, x, y] { self->ShowContextMenu(POINT{x, y}); });
 }
 
 void ChromiumCefBrowser::ShowContextMenu(POINT at) {
-    if (!IsOpen() || !shownMenu_ || !window_) return;
-    std::vector<BrowserWindow::MenuEntry> entries;
-    for (const MenuItem& item : *shownMenu_) entries.push_back({item.commandId, item.label});
-    const int chosen = BrowserWindow::RunPopupMenu(window_, at, entries);
-    if (!shownMenu_ || !IsOpen()) return;
-    shownMenu_.reset();
-    CefRefPtr<CefFrame> frame = std::move(menuFrame_);
-    if (chosen == 0) return;
+    if (!IsOpen() || !window_) return;
+    std::optional<BrowserContextMenu::Choice> choice = menu_.Track(window_, at);
+    if (!choice || !IsOpen()) return;
     CefRefPtr<ChromiumCefBrowser> self(this);
-    Later([self, chosen, frame] { self->RunMenuCommand(chosen, frame); });
+    Later([self, choice = *choice] { self->RunMenuCommand(choice.commandId, choice.frame); });
 }
 
 void ChromiumCefBrowser::OnPopup(ChromiumBrowser&, ChromiumBrowser& popup,
@@ -209,7 +187,7 @@ void ChromiumCefBrowser::OnClosed(ChromiumBrowser&) {
 }
 
 bool ChromiumCefBrowser::OnWindowClose() {
-    if (!IsOpen() || closeAccepted_) return true;
+    if (close_.WindowMayClose(IsOpen())) return true;
     // The window waits for the browser's close sequence, which sends WM_CLOSE again.
     CloseBrowser(false);
     return false;
@@ -272,22 +250,11 @@ void ChromiumCefBrowser::Deliver(CefRefPtr<CefProcessMessage> message) {
 
 void ChromiumCefBrowser::RunMenuCommand(int commandId, const CefRefPtr<CefFrame>& frame) {
     if (!IsOpen()) return;
-    bool handled = false;
-    if (options_.client) {
-        if (auto handler = options_.client->GetContextMenuHandler()) {
-            handled = handler->OnContextMenuCommand(this, frame, new MenuParams, commandId, 0);
-        }
-    }
-    if (!handled && commandId == kReloadCommand) Reload();
+    if (BrowserContextMenu::RunCommand(this, options_.client, frame, commandId)) Reload();
 }
 
 void ChromiumCefBrowser::HandleCloseRequest() {
-    if (!IsOpen()) return;
-    if (auto handler = LifeSpanHandler()) {
-        if (handler->DoClose(this)) return;
-    }
-    closeAccepted_ = true;
-    PostMessageW(BrowserWindow::RootOf(window_), WM_CLOSE, 0, 0);
+    if (IsOpen()) close_.Run(this, LifeSpanHandler(), window_);
 }
 
 void ChromiumCefBrowser::End() {
@@ -307,8 +274,7 @@ void ChromiumCefBrowser::Destroy() {
         }
     }
     state_ = State::Closed;
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
+    menu_.Dismiss();
     if (auto handler = LifeSpanHandler()) handler->OnBeforeClose(this);
     if (HWND window = std::exchange(window_, nullptr)) {
         BrowserWindow::Detach(window);
@@ -319,8 +285,7 @@ void ChromiumCefBrowser::Destroy() {
 
 void ChromiumCefBrowser::LetGo() {
     heldMessages_.clear();
-    shownMenu_.reset();
-    menuFrame_ = nullptr;
+    menu_.Dismiss();
     mainFrame_->Detach();
     if (page_) {
         page_->SetClient(nullptr);

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "cef/BrowserCloseSequence.h"
+#include "cef/BrowserContextMenu.h"
 #include "cef/BrowserWindow.h"
 #include "cef/CefBrowser.h"
 #include "cef/CefBrowserHost.h"
@@ -47,7 +49,8 @@ class ChromiumCefBrowser final : public CefBrowser,
                                  private BrowserWindow::Owner {
 public:
     // The engine's own context-menu item, carried out when the client does not.
-    static constexpr int kReloadCommand = 102;
+    static constexpr int kReloadCommand = BrowserContextMenu::kReloadCommand;
+    using MenuItem = BrowserContextMenu::Item;
 
     struct Options {
         CefWindowInfo windowInfo;
@@ -56,12 +59,6 @@ public:
         bool popup = false;   // an engine popup or developer tools
         int inspectedId = 0;  // developer tools: the browser they inspect
     };
-    struct MenuItem {
-        int commandId;
-        std::u16string label;
-        bool operator==(const MenuItem&) const = default;
-    };
-
     ChromiumCefBrowser(ChromiumBackend& backend, Options options);
     ~ChromiumCefBrowser() override;
 
@@ -95,7 +92,7 @@ public:
     // when no menu is open. It is the desktop's popup menu at the page's click
     // (BrowserWindow::RunPopupMenu), chosen from by the desktop's user;
     // OnContextMenuCommand follows from the engine's work.
-    const std::optional<std::vector<MenuItem>>& ShownContextMenu() const { return shownMenu_; }
+    const std::optional<std::vector<MenuItem>>& ShownContextMenu() const { return menu_.Shown(); }
 
     // CefBrowser methods:
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -161,7 +158,7 @@ private:
     std::shared_ptr<ChromiumBrowser> page_;
     State state_ = State::Creating;
     HWND window_ = nullptr;
-    bool closeAccepted_ = false;  // DoClose let the close go on
+    BrowserCloseSequence close_;
 
     CefRefPtr<ChromiumCefFrame> mainFrame_;
     std::string url_;                 // the current document's, once there is one
@@ -169,8 +166,7 @@ private:
     bool navigationPending_ = false;  // asked for, and the engine has not answered yet
     std::vector<CefRefPtr<CefProcessMessage>> heldMessages_;  // sent before OnAfterCreated
 
-    std::optional<std::vector<MenuItem>> shownMenu_;
-    CefRefPtr<CefFrame> menuFrame_;
+    BrowserContextMenu menu_;
     int devToolsId_ = 0;
 };
 

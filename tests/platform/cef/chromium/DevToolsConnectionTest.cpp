@@ -8,6 +8,7 @@
 #include "cef/chromium/DevToolsSession.h"
 #include "platform/cef/chromium/FakePeer.h"
 #include "win32/base/Clock.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 namespace lumeno::cef::chromium {
 namespace {
@@ -18,16 +19,12 @@ using win32::Clock;
 class ConnectionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clock::UseVirtual(1000);
         int fd = peer_.TakeOurs();
         connection_ = std::make_unique<DevToolsConnection>(fd, fd);
         connection_->SetClosedHandler([this] { ++closedCalls_; });
         connection_->SetExpiryHandler([this](win32::TimeMs due) { expiries_.push_back(due); });
     }
-    void TearDown() override {
-        connection_.reset();
-        Clock::UseReal();
-    }
+    void TearDown() override { connection_.reset(); }
 
     // Peer sends, then the connection reads.
     void Deliver(const Json& message) {
@@ -50,6 +47,7 @@ protected:
                                  timeout);
     }
 
+    win32::ScopedVirtualClock clock_{1000};
     FakePeer peer_;
     std::unique_ptr<DevToolsConnection> connection_;
     int closedCalls_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win32/base/RunLoop.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 
 using lumeno::win32::Clock;
 using lumeno::win32::FdEvents;
@@ -19,14 +20,9 @@ namespace {
 
 class RunLoopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Clock::UseVirtual(1000);
-        loop.RunUntilIdle();
-    }
-    void TearDown() override {
-        loop.RunUntilIdle();
-        Clock::UseReal();
-    }
+    void SetUp() override { loop.RunUntilIdle(); }
+    void TearDown() override { loop.RunUntilIdle(); }
+    std::optional<lumeno::win32::ScopedVirtualClock> clock{std::in_place, 1000};
     RunLoop& loop = RunLoop::Current();
     std::vector<std::string> ran;
 };
@@ -118,7 +114,7 @@ private:
 TEST_F(RunLoopTest, TasksThatRunAtTheStartOfAWaitEndIt) {
     for (bool realClock : {false, true}) {
         SCOPED_TRACE(realClock);
-        if (realClock) Clock::UseReal();
+        if (realClock) clock.reset();
         ran.clear();
         loop.PostTask([this] { ran.push_back("posted"); });
         WakeGuard guard(loop, std::chrono::seconds(5));

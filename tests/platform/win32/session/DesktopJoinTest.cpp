@@ -8,6 +8,7 @@
 #include "win32/Windows.h"
 #include "win32/session/DesktopLink.h"
 #include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {
@@ -27,7 +28,6 @@ protected:
     }
     void TearDown() override {
         DesktopControl().Reset();
-        Clock::UseReal();
         KernelFixture::TearDown();
     }
     static HWND Make() {
@@ -66,14 +66,22 @@ TEST_F(DesktopJoinTest, OnlyTheMainThreadJoins) {
     EXPECT_TRUE(SocketExists(1));
 }
 
-TEST_F(DesktopJoinTest, OnTheVirtualClockTheProcessStaysAlone) {
-    Clock::UseVirtual(0);
-    const HWND h = Make();
-    EXPECT_EQ(DesktopLink::Instance().slot(), 0u);
-    EXPECT_EQ(WindowTable::SlotOf(h), WindowTable::kDefaultProcessSlot);
-    EXPECT_FALSE(std::filesystem::exists(session() / "windows"));
-    EXPECT_EQ(FindWindowW(u"NoSuchClass", nullptr), nullptr);
-    EXPECT_FALSE(IsWindow(HandleFromValue(0x05010010)));
+TEST_F(DesktopJoinTest, ATestOnItsOwnTimeStaysOffTheDesktop) {
+    {
+        ScopedVirtualClock clock;
+        const HWND h = Make();
+        EXPECT_EQ(DesktopLink::Instance().slot(), 0u);
+        EXPECT_EQ(WindowTable::SlotOf(h), WindowTable::kDefaultProcessSlot);
+        EXPECT_FALSE(std::filesystem::exists(session() / "windows"));
+        EXPECT_EQ(FindWindowW(u"NoSuchClass", nullptr), nullptr);
+        EXPECT_FALSE(IsWindow(HandleFromValue(0x05010010)));
+        DesktopControl().AnswerMessageBox(IDOK);
+        EXPECT_EQ(MessageBoxW(nullptr, u"", u"", MB_OK), IDOK);
+        EXPECT_EQ(DesktopLink::Instance().slot(), 0u) << "a message box stays here too";
+        DestroyWindow(h);
+    }
+    Make();
+    EXPECT_EQ(DesktopLink::Instance().slot(), 1u) << "back on real time, the process may join";
 }
 
 TEST_F(DesktopJoinTest, AnUnsafeSessionFolderKeepsTheProcessAlone) {

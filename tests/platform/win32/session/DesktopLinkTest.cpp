@@ -177,8 +177,7 @@ TEST_F(DesktopLinkTest, MessagesCarryingPointersAreRefusedBothAtTheSenderAndAtTh
     // A peer that does not check: the receiver refuses on its own.
     std::unique_ptr<DesktopClient> client = DesktopClient::Connect(SocketsFolder(), SlotOf(theirs));
     ASSERT_TRUE(client);
-    DesktopRequest settext;
-    settext.kind = FrameKind::SendMessage;
+    SendMessageRequest settext;
     settext.hwnd = HandleValue(theirs);
     settext.message = WM_SETTEXT;
     settext.lParam = 0x1000;
@@ -250,12 +249,8 @@ TEST_F(DesktopLinkTest, MalformedFramesEndOnlyTheirConnection) {
         for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
         return out + body;
     };
-    DesktopRequest isWindow;
-    isWindow.kind = FrameKind::IsWindow;
-    isWindow.hwnd = HandleValue(theirs);
-    const std::string valid = EncodeRequest(isWindow);
-    DesktopRequest send;
-    send.kind = FrameKind::SendMessage;
+    const std::string valid = EncodeRequest({1, IsWindowRequest{HandleValue(theirs)}});
+    SendMessageRequest send;
     send.hwnd = HandleValue(theirs);
     send.message = kEcho;
     FrameWriter longText;
@@ -275,7 +270,7 @@ TEST_F(DesktopLinkTest, MalformedFramesEndOnlyTheirConnection) {
         {"zero length", std::string(4, '\0')},
         {"length over the bound", std::string("\xff\xff\xff\xff", 4) + "xxxx"},
         {"unknown kind", frame(std::string("\x7f\x01\x00\x00\x00", 5))},
-        {"truncated message", frame(EncodeRequest(send).substr(0, 12))},
+        {"truncated message", frame(EncodeRequest({1, send}).substr(0, 12))},
         {"trailing bytes", frame(valid + "x")},
         {"text longer than the frame", frame(longText.body())},
         {"a reply as a request", frame(EncodeReply(reply))},
@@ -302,12 +297,11 @@ TEST_F(DesktopLinkTest, APeerOfAnotherUserIsRefused) {
         ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
     }
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-    DesktopRequest request;
-    request.kind = FrameKind::SendMessage;
+    SendMessageRequest request;
     request.hwnd = HandleValue(mine);
     request.message = kDouble;
     request.wParam = 5;
-    const std::string body = EncodeRequest(request);
+    const std::string body = EncodeRequest({1, request});
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
     bytes += body;

@@ -21,52 +21,70 @@ std::string Frame(const std::string& body) {
 }
 
 TEST(DesktopProtocolTest, RequestsComeBackAsTheyWent) {
-    DesktopRequest send;
-    send.kind = FrameKind::SendMessage;
-    send.id = 7;
+    SendMessageRequest send;
     send.hwnd = 0x02010010;
     send.message = WM_COPYDATA;
     send.wParam = ~std::uint64_t{0};
     send.lParam = -5;
     send.copyData = CopyData{0x8196, std::string("a\0b", 3)};
-    DesktopRequest find;
-    find.kind = FrameKind::FindWindow;
-    find.className = u"LumenoNetClass";
-    find.title = std::u16string(u"\u0000루메노", 4);
-    DesktopRequest findAny = find;
-    findAny.className.reset();
-    findAny.title = u"";
-    DesktopRequest drag;
-    drag.kind = FrameKind::Drag;
-    drag.from = {-10, 20};
-    drag.to = {30, -40};
-    DesktopRequest tray;
-    tray.kind = FrameKind::TrayClick;
-    tray.hwnd = 0x01010010;
-    tray.item = 5;
-    tray.how = static_cast<std::uint8_t>(TrayClickKind::Double);
-
-    for (const DesktopRequest& q : {send, find, findAny, drag, tray}) {
-        const std::optional<DesktopRequest> back = DecodeRequest(EncodeRequest(q));
+    SendMessageRequest plainSend = send;
+    plainSend.copyData.reset();
+    FindWindowRequest find{u"LumenoNetClass", std::u16string(u"\u0000루메노", 4)};
+    FindWindowRequest findAny{std::nullopt, u""};
+    const DesktopRequest requests[] = {
+        {7, send},
+        {8, plainSend},
+        {9, PostMessageRequest{0x01010010, WM_USER + 1, 2, -3}},
+        {10, IsWindowRequest{0x01010010}},
+        {11, find},
+        {12, findAny},
+        {13, DescribeRequest{}},
+        {14, ClickRequest{ClickButton::Right, {-1, 2}}},
+        {15, DragRequest{{-10, 20}, {30, -40}}},
+        {16, TrayClickRequest{0x01010010, 5, TrayClickKind::Double}},
+        {17, ChooseMenuRequest{32773}},
+        {18, AnswerBoxRequest{-6}},
+    };
+    for (const DesktopRequest& q : requests) {
+        SCOPED_TRACE(q.id);
+        const std::string body = EncodeRequest(q);
+        const std::optional<DesktopRequest> back = DecodeRequest(body);
         ASSERT_TRUE(back);
-        EXPECT_EQ(back->kind, q.kind);
         EXPECT_EQ(back->id, q.id);
-        EXPECT_EQ(back->hwnd, q.hwnd);
-        EXPECT_EQ(back->message, q.message);
-        EXPECT_EQ(back->wParam, q.wParam);
-        EXPECT_EQ(back->lParam, q.lParam);
-        EXPECT_EQ(back->copyData.has_value(), q.copyData.has_value());
-        if (q.copyData) {
-            EXPECT_EQ(back->copyData->dwData, q.copyData->dwData);
-            EXPECT_EQ(back->copyData->bytes, q.copyData->bytes);
-        }
-        EXPECT_EQ(back->className, q.className);
-        EXPECT_EQ(back->title, q.title);
-        EXPECT_EQ(back->from.x, q.from.x);
-        EXPECT_EQ(back->to.y, q.to.y);
-        EXPECT_EQ(back->how, q.how);
-        EXPECT_EQ(back->item, q.item);
+        EXPECT_EQ(back->body.index(), q.body.index());
+        EXPECT_EQ(EncodeRequest(*back), body) << "every field came back";
     }
+    const std::optional<DesktopRequest> findBack = DecodeRequest(EncodeRequest(requests[4]));
+    ASSERT_TRUE(findBack && std::holds_alternative<FindWindowRequest>(findBack->body));
+    EXPECT_EQ(std::get<FindWindowRequest>(findBack->body).title, find.title);
+    const std::optional<DesktopRequest> anyBack = DecodeRequest(EncodeRequest(requests[5]));
+    ASSERT_TRUE(anyBack && std::holds_alternative<FindWindowRequest>(anyBack->body));
+    const FindWindowRequest& any = std::get<FindWindowRequest>(anyBack->body);
+    EXPECT_FALSE(any.className) << "no class matches any, unlike an empty one";
+    EXPECT_EQ(any.title, u"");
+}
+
+TEST(DesktopProtocolTest, FieldsTravelInTheirDeclaredOrderAndWidths) {
+    const std::string click =
+        EncodeRequest({0x04030201, ClickRequest{ClickButton::Right, {-2, 3}}});
+    EXPECT_EQ(click, std::string("\x11\x01\x02\x03\x04\x01\xfe\xff\xff\xff\x03\0\0\0", 14));
+    SendMessageRequest send;
+    send.hwnd = 0x11;
+    send.message = 0x4A;
+    send.wParam = 2;
+    send.lParam = 0;
+    send.copyData = CopyData{9, "hi"};
+    FrameWriter expected;
+    expected.U8(1);
+    expected.U32(5);
+    expected.U32(0x11);
+    expected.U32(0x4A);
+    expected.U64(2);
+    expected.I64(0);
+    expected.U8(1);
+    expected.U64(9);
+    expected.Bytes("hi");
+    EXPECT_EQ(EncodeRequest({5, send}), expected.body());
 }
 
 TEST(DesktopProtocolTest, ProcessViewComesBackAsItWent) {
@@ -123,13 +141,11 @@ TEST(DesktopProtocolTest, ProcessViewComesBackAsItWent) {
 }
 
 TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
-    DesktopRequest isWindow;
-    isWindow.kind = FrameKind::IsWindow;
-    const std::string valid = EncodeRequest(isWindow);
-    DesktopRequest click;
-    click.kind = FrameKind::Click;
-    std::string badButton = EncodeRequest(click);
+    const std::string valid = EncodeRequest({0, IsWindowRequest{}});
+    std::string badButton = EncodeRequest({0, ClickRequest{}});
     badButton[5] = 2;
+    std::string badTrayClick = EncodeRequest({0, TrayClickRequest{}});
+    badTrayClick[13] = 3;
     FrameWriter hugeCount;
     hugeCount.U8(static_cast<std::uint8_t>(FrameKind::FindWindow));
     hugeCount.U32(1);
@@ -149,9 +165,9 @@ TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
     std::string badStatus = replyBody;
     badStatus[5] = 9;
 
-    for (const std::string& body :
-         {std::string(), valid.substr(0, valid.size() - 1), valid + "x",
-          std::string("\x63\0\0\0\0", 5), badButton, hugeCount.body(), bigCopy.body(), replyBody}) {
+    for (const std::string& body : {std::string(), valid.substr(0, valid.size() - 1), valid + "x",
+                                    std::string("\x63\0\0\0\0", 5), badButton, badTrayClick,
+                                    hugeCount.body(), bigCopy.body(), replyBody}) {
         EXPECT_FALSE(DecodeRequest(body)) << body.size();
     }
     EXPECT_TRUE(DecodeReply(replyBody));

@@ -27,7 +27,34 @@ TEST_F(QueueTest, PostedMessagesComeInOrderAndSentOnesAtOnce) {
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2, 0, 0), 0);
     EXPECT_EQ(Delivered(), (Seq{"USER+2"}));
     desktop.RunUntilIdle();
-    EXPECT_EQ(Delivered(), (Seq{"USER+2", "USER", "USER+1"}));
+    EXPECT_TRUE(Received(hwnd, {{WM_USER + 2, kSent},
+                                {WM_USER, kPosted | kWParam, 1},
+                                {WM_USER + 1, kPosted | kWParam, 2}}));
+}
+
+TEST_F(QueueTest, GetMessageHooksSeeWhatTheQueueGivesOutBeforeTheCaller) {
+    static std::vector<std::pair<UINT, WPARAM>> seen;
+    static HHOOK hook = nullptr;
+    seen.clear();
+    hook = SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM removed, LPARAM l) -> LRESULT {
+            auto* msg = reinterpret_cast<MSG*>(l);
+            seen.push_back({msg->message, removed});
+            if (msg->message == WM_USER) msg->wParam = 7;  // a hook may change the message
+            return CallNextHookEx(hook, code, removed, l);
+        },
+        nullptr, 0);
+    ASSERT_NE(hook, nullptr);
+    PostMessageW(hwnd, WM_USER, 1, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "an empty queue shows nothing";
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<UINT, WPARAM>>{{WM_USER, PM_NOREMOVE}, {WM_USER, PM_REMOVE}}));
 }
 
 TEST_F(QueueTest, TimerAndPaintWaitForPostedMessagesAndPaintComesFirst) {
@@ -132,7 +159,7 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     answers[WM_USER + 2] = [](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
         return static_cast<LRESULT>(w * 2);
     };
-    Clock::UseReal();
+    clock.reset();  // the other thread's send waits in real time
     std::thread other([&] {
         PostMessageW(hwnd, WM_USER, 0, 0);
         answer = SendMessageW(hwnd, WM_USER + 2, 21, 0);
@@ -147,7 +174,6 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     other.join();
     EXPECT_EQ(answer.load(), 42);
     EXPECT_EQ(Names(got), (Seq{"USER", "USER+1"}));
-    Clock::UseVirtual(Clock::Now());
 }
 
 TEST_F(QueueTest, InSendMessageTellsSendsFromAnotherThreadApart) {

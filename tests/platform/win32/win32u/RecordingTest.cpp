@@ -1,5 +1,5 @@
 #include "platform/win32/win32u/WindowTestSupport.h"
-#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/ResourceTable.h"
 
 namespace lumeno::win32::testing {
 namespace {

@@ -14,7 +14,7 @@ struct CreateCase {
     DWORD style;
     DWORD exStyle;
     bool child;
-    Seq expected;
+    Sequence expected;
 };
 
 class CreateOrder : public WindowTest, public ::testing::WithParamInterface<CreateCase> {};
@@ -25,51 +25,45 @@ TEST_P(CreateOrder, SendsTheMessagesWindowsSendsForTheStyles) {
     ClearLog();
     HWND hwnd = Make(c.style, c.exStyle, {10, 10, 210, 110}, parent);
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_EQ(Names(Messages(hwnd)), c.expected);
+    EXPECT_TRUE(Received(hwnd, c.expected));
 }
 
-const Seq kShowTopLevel = {"SHOWWINDOW", "WINDOWPOSCHANGING", "NCACTIVATE", "ACTIVATE",
-                           "SETFOCUS",   "NCPAINT",           "ERASEBKGND", "WINDOWPOSCHANGED"};
-
-Seq Join(Seq a, const Seq& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+// What every window gets, after WM_GETMINMAXINFO for sizable and overlapped ones; all but
+// overlapped windows hear their size and place right after (kCreate), overlapped ones with
+// their first showing.
+const Sequence kCreateOnly = {{WM_NCCREATE}, {WM_NCCALCSIZE, kSent | kWParam, FALSE}, {WM_CREATE}};
+const Sequence kSizeAndPlace = {{WM_SIZE, kSent | kWParam, SIZE_RESTORED}, {WM_MOVE}};
+const Sequence kCreate = Join(kCreateOnly, kSizeAndPlace);
+const Sequence kMinMax = {{WM_GETMINMAXINFO}};
+// ShowWindow(SW_SHOW) of a window that is not activated (a child, WS_EX_NOACTIVATE).
+const Sequence kShowInactive = {{WM_SHOWWINDOW, kSent | kWParam, TRUE},
+                                {WM_WINDOWPOSCHANGING},
+                                {WM_NCPAINT},
+                                {WM_ERASEBKGND},
+                                {WM_WINDOWPOSCHANGED}};
+// ShowWindow(SW_SHOW) of a top-level window, which it activates and gives the focus.
+const Sequence kShowTopLevel = {{WM_SHOWWINDOW, kSent | kWParam, TRUE},
+                                {WM_WINDOWPOSCHANGING},
+                                {WM_NCACTIVATE, kSent | kWParam, TRUE},
+                                {WM_ACTIVATE, kSent | kWParam, WA_ACTIVE},
+                                {WM_SETFOCUS, kSent | kWParam, 0},  // from no window
+                                {WM_NCPAINT},
+                                {WM_ERASEBKGND},
+                                {WM_WINDOWPOSCHANGED}};
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, CreateOrder,
     ::testing::Values(
-        CreateCase{"HiddenPopup",
-                   WS_POPUP,
-                   0,
-                   false,
-                   {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
-        CreateCase{"SizablePopupAsksMinMax",
-                   WS_POPUP | WS_THICKFRAME,
-                   0,
-                   false,
-                   {"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE"}},
+        CreateCase{"HiddenPopup", WS_POPUP, 0, false, kCreate},
+        CreateCase{"SizablePopupAsksMinMax", WS_POPUP | WS_THICKFRAME, 0, false,
+                   Join(kMinMax, kCreate)},
         // An overlapped window hears its size only when it is first shown.
-        CreateCase{"OverlappedAsksMinMax",
-                   WS_OVERLAPPED,
-                   0,
-                   false,
-                   {"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE"}},
+        CreateCase{"OverlappedAsksMinMax", WS_OVERLAPPED, 0, false, Join(kMinMax, kCreateOnly)},
         CreateCase{"VisibleOverlapped", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false,
-                   Join(Join({"GETMINMAXINFO", "NCCREATE", "NCCALCSIZE", "CREATE"}, kShowTopLevel),
-                        {"SIZE", "MOVE"})},
-        CreateCase{"VisibleNoActivatePopup",
-                   WS_POPUP | WS_VISIBLE,
-                   WS_EX_NOACTIVATE,
-                   false,
-                   {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE", "SHOWWINDOW",
-                    "WINDOWPOSCHANGING", "NCPAINT", "ERASEBKGND", "WINDOWPOSCHANGED"}},
-        CreateCase{"VisibleChild",
-                   WS_CHILD | WS_VISIBLE,
-                   0,
-                   true,
-                   {"NCCREATE", "NCCALCSIZE", "CREATE", "SIZE", "MOVE", "SHOWWINDOW",
-                    "WINDOWPOSCHANGING", "NCPAINT", "ERASEBKGND", "WINDOWPOSCHANGED"}}),
+                   Join(Join(Join(kMinMax, kCreateOnly), kShowTopLevel), kSizeAndPlace)},
+        CreateCase{"VisibleNoActivatePopup", WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE, false,
+                   Join(kCreate, kShowInactive)},
+        CreateCase{"VisibleChild", WS_CHILD | WS_VISIBLE, 0, true, Join(kCreate, kShowInactive)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, AnOverlappedWindowHearsItsSizeOnceWithItsFirstShowing) {
@@ -129,7 +123,7 @@ struct FailCase {
     const char* name;
     UINT message;
     LRESULT answer;
-    Seq expected;
+    Sequence expected;
 };
 
 class FailedCreation : public WindowTest, public ::testing::WithParamInterface<FailCase> {};
@@ -143,18 +137,24 @@ TEST_P(FailedCreation, ReturnsNullAndDestroysTheWindow) {
     EXPECT_EQ(h, nullptr);
     ASSERT_FALSE(log.empty());
     EXPECT_FALSE(IsWindow(log.front().hwnd));
-    EXPECT_EQ(Names(Messages()), c.expected);
+    EXPECT_TRUE(Received(nullptr, c.expected));
     EXPECT_EQ(desktop.Windows().size(), 1u);  // only the taskbar is left
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FailedCreation,
-    ::testing::Values(FailCase{"NcCreateFalse", WM_NCCREATE, FALSE, {"NCCREATE", "NCDESTROY"}},
-                      FailCase{"CreateMinusOne",
-                               WM_CREATE,
-                               -1,
-                               {"NCCREATE", "NCCALCSIZE", "CREATE", "DESTROY", "NCDESTROY"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, FailedCreation,
+                         ::testing::Values(FailCase{"NcCreateFalse",
+                                                    WM_NCCREATE,
+                                                    FALSE,
+                                                    {{WM_NCCREATE}, {WM_NCDESTROY}}},
+                                           FailCase{"CreateMinusOne",
+                                                    WM_CREATE,
+                                                    -1,
+                                                    {{WM_NCCREATE},
+                                                     {WM_NCCALCSIZE, kSent | kWParam, FALSE},
+                                                     {WM_CREATE},
+                                                     {WM_DESTROY},
+                                                     {WM_NCDESTROY}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, DestroyGoesParentFirstThenNcDestroyChildrenFirst) {
     HWND parent = Make(WS_POPUP);
@@ -178,9 +178,14 @@ TEST_F(WindowTest, CloseDestroysAVisibleActiveWindowAfterHidingAndDeactivatingIt
     ClearLog();
     PostMessageW(h, WM_CLOSE, 0, 0);
     desktop.RunUntilIdle();
-    EXPECT_EQ(Names(Messages(h)),
-              (Seq{"CLOSE", "WINDOWPOSCHANGING", "WINDOWPOSCHANGED", "NCACTIVATE", "ACTIVATE",
-                   "KILLFOCUS", "DESTROY", "NCDESTROY"}));
+    EXPECT_TRUE(Received(h, {{WM_CLOSE, kPosted},
+                             {WM_WINDOWPOSCHANGING},
+                             {WM_WINDOWPOSCHANGED},
+                             {WM_NCACTIVATE, kSent | kWParam, FALSE},
+                             {WM_ACTIVATE, kSent | kWParam, WA_INACTIVE},
+                             {WM_KILLFOCUS, kSent | kWParam, 0},  // to no window
+                             {WM_DESTROY},
+                             {WM_NCDESTROY}}));
     EXPECT_EQ(desktop.ActiveWindow(), nullptr);
 }
 

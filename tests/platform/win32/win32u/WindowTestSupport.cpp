@@ -3,8 +3,10 @@
 namespace lumeno::win32::testing {
 
 void WindowTest::SetUp() {
-    Clock::UseVirtual(1000);
     log.clear();
+    taken.reset();
+    queueHook = SetWindowsHookExW(WH_GETMESSAGE, &WindowTest::TakenFromQueue, nullptr, 0);
+    ASSERT_NE(queueHook, nullptr);
     answers.clear();
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -24,12 +26,20 @@ void WindowTest::TearDown() {
     answers.clear();
     desktop.Reset();
     desktop.RunUntilIdle();
+    UnhookWindowsHookEx(queueHook);
     log.clear();
-    Clock::UseReal();
+}
+
+LRESULT WindowTest::TakenFromQueue(int code, WPARAM removed, LPARAM msg) {
+    if (code == HC_ACTION && removed == PM_REMOVE) taken = *reinterpret_cast<const MSG*>(msg);
+    return CallNextHookEx(queueHook, code, removed, msg);
 }
 
 LRESULT WindowTest::CALLBACK_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    log.push_back({h, m, w, l});
+    const bool posted = taken && taken->hwnd == h && taken->message == m && taken->wParam == w &&
+                        taken->lParam == l;
+    taken.reset();
+    log.push_back({h, m, w, l, posted});
     auto it = answers.find(m);
     if (it != answers.end()) {
         if (auto r = it->second(h, m, w, l)) return *r;
@@ -48,6 +58,48 @@ std::vector<UINT> WindowTest::Messages(HWND hwnd) const {
         if (hwnd == nullptr || l.hwnd == hwnd) out.push_back(l.message);
     }
     return out;
+}
+
+Sequence Join(Sequence a, const Sequence& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+namespace {
+
+bool Matches(const Expected& e, const Logged& l) {
+    return e.message == l.message && ((e.flags & kPosted) != 0) == l.posted &&
+           (!(e.flags & kWParam) || e.wParam == l.wParam) &&
+           (!(e.flags & kLParam) || e.lParam == l.lParam);
+}
+
+std::string Describe(UINT message, bool posted, WPARAM w, LPARAM l) {
+    return Name(message) + (posted ? " posted" : " sent") + " wParam=" + std::to_string(w) +
+           " lParam=" + std::to_string(l);
+}
+
+}  // namespace
+
+::testing::AssertionResult WindowTest::Received(HWND hwnd, const Sequence& expected) const {
+    std::vector<Logged> got;
+    for (const Logged& l : log) {
+        if (hwnd == nullptr || l.hwnd == hwnd) got.push_back(l);
+    }
+    bool same = got.size() == expected.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i) same = Matches(expected[i], got[i]);
+    if (same) return ::testing::AssertionSuccess();
+    std::string text = "expected:\n";
+    for (const Expected& e : expected) {
+        text += "  " + Name(e.message) + ((e.flags & kPosted) ? " posted" : " sent");
+        if (e.flags & kWParam) text += " wParam=" + std::to_string(e.wParam);
+        if (e.flags & kLParam) text += " lParam=" + std::to_string(e.lParam);
+        text += "\n";
+    }
+    text += "logged:\n";
+    for (const Logged& l : got) {
+        text += "  " + Describe(l.message, l.posted, l.wParam, l.lParam) + "\n";
+    }
+    return ::testing::AssertionFailure() << text;
 }
 
 std::string Name(UINT m) {

@@ -1,5 +1,5 @@
-// The script context of one frame of a scripted page, current while the page calls a
-// native function.
+// The script context of the frame whose page called a native function, current while the
+// function's handler runs; the same for every backend.
 #pragma once
 
 #include "cef/CefBrowser.h"
@@ -7,11 +7,11 @@
 #include "cef/CefRefCounted.h"
 #include "cef/CefV8Context.h"
 
-namespace lumeno::cef::scripted {
+namespace lumeno::cef {
 
-class ScriptedV8Context final : public CefV8Context, public CefRefCounted {
+class FrameV8Context final : public CefV8Context, public CefRefCounted {
 public:
-    ScriptedV8Context(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)
+    FrameV8Context(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)
         : browser_(std::move(browser)), frame_(std::move(frame)) {}
 
     // CefV8Context methods:
@@ -23,4 +23,4 @@ private:
     CefRefPtr<CefFrame> frame_;
 };
 
-}  // namespace lumeno::cef::scripted
+}  // namespace lumeno::cef

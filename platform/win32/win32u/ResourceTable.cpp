@@ -1,4 +1,4 @@
-#include "win32/user32/ResourceTable.h"
+#include "win32/win32u/ResourceTable.h"
 
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/WindowClassRegistry.h"

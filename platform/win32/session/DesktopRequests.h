@@ -1,0 +1,147 @@
+// The requests of the desktop protocol (DesktopProtocol.h), each declared once: its frame
+// kind, its fields in the order they travel (Fields), and what a decoded request must
+// satisfy beyond its fields' encodings (Valid, where there is more). The codec encodes and
+// decodes every request through Fields alone.
+//
+// To add a request: a FrameKind value, a struct here with kKind and Fields, the struct in
+// DesktopRequestBody, and its answer in the serving process (DesktopLink::Answer; the
+// build fails while one is missing) and in whatever client sends it.
+//
+// Thread: value types.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <variant>
+
+#include "win32/WinTypes.h"
+
+namespace lumeno::win32 {
+
+enum class FrameKind : std::uint8_t {
+    SendMessage = 1,
+    PostMessage = 2,
+    IsWindow = 3,
+    FindWindow = 4,
+    Describe = 16,
+    Click = 17,
+    Drag = 18,
+    TrayClick = 19,
+    ChooseMenu = 20,
+    AnswerBox = 21,
+    Reply = 64,
+};
+
+enum class ClickButton : std::uint8_t { Left = 0, Right = 1 };
+enum class TrayClickKind : std::uint8_t { Left = 0, Right = 1, Double = 2 };
+
+// WM_COPYDATA's data travels with the message; this much at most.
+inline constexpr std::size_t kMaxCopyData = std::size_t{1} << 20;
+
+struct CopyData {
+    std::uint64_t dwData = 0;
+    std::string bytes;
+    static auto Fields(auto& self) { return std::tie(self.dwData, self.bytes); }
+};
+
+// SendMessageW on a window of the serving process; WM_COPYDATA carries a copy of its data.
+struct SendMessageRequest {
+    static constexpr FrameKind kKind = FrameKind::SendMessage;
+    std::uint32_t hwnd = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wParam = 0;
+    std::int64_t lParam = 0;
+    std::optional<CopyData> copyData;
+    static auto Fields(auto& self) {
+        return std::tie(self.hwnd, self.message, self.wParam, self.lParam, self.copyData);
+    }
+    bool Valid() const { return !copyData || copyData->bytes.size() <= kMaxCopyData; }
+};
+
+// PostMessageW: the one request without a reply.
+struct PostMessageRequest {
+    static constexpr FrameKind kKind = FrameKind::PostMessage;
+    std::uint32_t hwnd = 0;
+    std::uint32_t message = 0;
+    std::uint64_t wParam = 0;
+    std::int64_t lParam = 0;
+    static auto Fields(auto& self) {
+        return std::tie(self.hwnd, self.message, self.wParam, self.lParam);
+    }
+};
+
+struct IsWindowRequest {
+    static constexpr FrameKind kKind = FrameKind::IsWindow;
+    std::uint32_t hwnd = 0;
+    static auto Fields(auto& self) { return std::tie(self.hwnd); }
+};
+
+// FindWindowW among the serving process's top-level windows; nullopt matches any.
+struct FindWindowRequest {
+    static constexpr FrameKind kKind = FrameKind::FindWindow;
+    std::optional<std::u16string> className;
+    std::optional<std::u16string> title;
+    static auto Fields(auto& self) { return std::tie(self.className, self.title); }
+};
+
+// The control tool's requests.
+// The process's windows, tray icons, open menus and boxes (the reply's payload: a
+// ProcessView).
+struct DescribeRequest {
+    static constexpr FrameKind kKind = FrameKind::Describe;
+    static auto Fields(auto&) { return std::tie(); }
+};
+
+// A click at a screen point.
+struct ClickRequest {
+    static constexpr FrameKind kKind = FrameKind::Click;
+    ClickButton button = ClickButton::Left;
+    POINT at{};
+    static auto Fields(auto& self) { return std::tie(self.button, self.at); }
+    bool Valid() const { return button <= ClickButton::Right; }
+};
+
+// A drag with the left button between two screen points.
+struct DragRequest {
+    static constexpr FrameKind kKind = FrameKind::Drag;
+    POINT from{};
+    POINT to{};
+    static auto Fields(auto& self) { return std::tie(self.from, self.to); }
+};
+
+struct TrayClickRequest {
+    static constexpr FrameKind kKind = FrameKind::TrayClick;
+    std::uint32_t owner = 0;
+    std::uint32_t id = 0;
+    TrayClickKind how = TrayClickKind::Left;
+    static auto Fields(auto& self) { return std::tie(self.owner, self.id, self.how); }
+    bool Valid() const { return how <= TrayClickKind::Double; }
+};
+
+// The item of the open popup menu; 0 dismisses it.
+struct ChooseMenuRequest {
+    static constexpr FrameKind kKind = FrameKind::ChooseMenu;
+    std::uint32_t item = 0;
+    static auto Fields(auto& self) { return std::tie(self.item); }
+};
+
+// The answer to the open message box (IDOK, IDYES …).
+struct AnswerBoxRequest {
+    static constexpr FrameKind kKind = FrameKind::AnswerBox;
+    std::int32_t answer = 0;
+    static auto Fields(auto& self) { return std::tie(self.answer); }
+};
+
+using DesktopRequestBody =
+    std::variant<SendMessageRequest, PostMessageRequest, IsWindowRequest, FindWindowRequest,
+                 DescribeRequest, ClickRequest, DragRequest, TrayClickRequest, ChooseMenuRequest,
+                 AnswerBoxRequest>;
+
+struct DesktopRequest {
+    std::uint32_t id = 0;  // set by the sender; its reply carries it back
+    DesktopRequestBody body;
+};
+
+}  // namespace lumeno::win32

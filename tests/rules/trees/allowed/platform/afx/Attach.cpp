@@ -1,0 +1,2 @@
+#include "afx/Attach.h"
+#include "afx/CWnd.h"

@@ -1,0 +1,3 @@
+#include "afx/CWnd.h"
+#include "afx/Helper.h"
+#include "afx/Attach.h"

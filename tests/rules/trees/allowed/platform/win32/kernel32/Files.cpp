@@ -1,0 +1,2 @@
+#include <fcntl.h>
+#include "win32/kernel32/Files.h"

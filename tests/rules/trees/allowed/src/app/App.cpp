@@ -1,0 +1,3 @@
+#include <map>
+#include "win32/Windows.h"
+#include "afx/Afx.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "B.h"
+#include "C.h"

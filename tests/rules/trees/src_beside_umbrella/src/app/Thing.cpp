@@ -1,0 +1,2 @@
+#include "win32/Windows.h"
+#include "win32/win32u/Window.h"

@@ -1,0 +1,1 @@
+#include "win32/session/DesktopLink.h"
