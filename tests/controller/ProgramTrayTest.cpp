@@ -5,10 +5,14 @@
 // A second start shows the hidden main chat window and hands its packet to the page.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -40,6 +44,16 @@ public:
                     onLoad + "</script></html>",
                 "text/html; charset=utf-8");
         });
+        // The page asks for packets to send, one per request: what Send queued.
+        server_.Get("/next", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            std::string next;
+            if (!outgoing_.empty()) {
+                next = outgoing_.front();
+                outgoing_.pop_front();
+            }
+            res.set_content(next, "text/plain; charset=utf-8");
+        });
         server_.Post("/got", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             received_.push_back(req.body);
@@ -58,6 +72,11 @@ public:
         std::lock_guard lock(mutex_);
         return received_;
     }
+    // The page sends `packet` through Vamoro.jsPacket (when its script polls, see below).
+    void Send(std::string packet) {
+        std::lock_guard lock(mutex_);
+        outgoing_.push_back(std::move(packet));
+    }
     bool HasReceived(const std::string& text) {
         const auto got = Received();
         return std::find(got.begin(), got.end(), text) != got.end();
@@ -66,6 +85,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::string> received_;
+    std::deque<std::string> outgoing_;
     httplib::Server server_;
     int port_ = 0;
     std::atomic<int> requests_{0};
@@ -213,6 +233,61 @@ TEST_F(ProgramTrayTest, APageSwitchesAutoStartOnAndGetsItsAlarmSettingsBackAfter
     EXPECT_TRUE(fs::exists(HomeFolder() / ".config/autostart/LUMENO.desktop"));
 
     ASSERT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s));
+}
+
+TEST_F(ProgramTrayTest, TradingProgramInstancesGetThePagesAndTheTraysCommands) {
+    // A page that sends whatever the test queues for it.
+    MainPageServer page(
+        "setInterval(function() { fetch('/next').then(function(r) { return r.text(); })"
+        ".then(function(t) { if (t) Vamoro.jsPacket(t); }); }, 100);");
+    // The trading program under a name no other process has, since ending trading
+    // programs goes by that name.
+    const std::string exeFile =
+        "q5v-" + std::to_string(getpid()) + "-" + temp().filename().string() + ".exe";
+    const fs::path program =
+        Install("install", std::string("[ZINTRA]\nTIT=") + kTitle + "\nURL=" + page.Url() +
+                               "\nEXEDIR=q5v\nEXEFILE=" + exeFile + "\n");
+    fs::create_directories(program.parent_path() / "q5v");
+    fs::copy_file(LUMENO_TRADER, program.parent_path() / "q5v" / exeFile);
+    auto lumeno = Start(program);
+    ASSERT_TRUE(Shown(MainWindow("1")));
+
+    // Member data: one account, broker code 5, number 2; the tray lists it.
+    page.Send("<PKT><GBN>1</GBN><MBRNO>7</MBRNO><SEQ5V>5</SEQ5V><NTHS>2</NTHS></PKT>");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (!Tool({"tray-click", "right"})) return false;
+            const bool listed = Shown({"menu pid=", "1052:\"바른증권 (2)\""}, 2s);
+            Tool({"menu-choose", "32781"});  // closes the menu
+            return listed;
+        },
+        30s));
+
+    // The account's instance reports its window to the controller.
+    const HWND controller = FindWindowW(u"LumenoNetClass", nullptr);
+    auto trader = Start(program.parent_path() / "q5v" / exeFile, {Hex(controller), "7", "5", "2"});
+    ASSERT_TRUE(Shown({"text=\"Q5V TRADER(5.2)\""}));
+    const auto log = [&](const std::string& commands) {
+        return Shown({"class=\"Q5VCommandLog\"", "text=\"" + commands + "\""});
+    };
+    page.Send("<PKT><GBN>9000</GBN><CMD>42</CMD><SEC>5</SEC><NTH>2</NTH></PKT>");
+    EXPECT_TRUE(log("1"));
+    ASSERT_TRUE(Tool({"tray-click", "right"}));
+    ASSERT_TRUE(Shown({"menu pid=", "1052:"}));
+    ASSERT_TRUE(Tool({"menu-choose", "1052"}));
+    EXPECT_TRUE(log("1 2"));
+    page.Send("<PKT><GBN>9000</GBN><CMD>43</CMD></PKT>");
+    EXPECT_TRUE(log("1 2 3"));
+
+    // Clearing the accounts ends the trading programs, one per second.
+    page.Send("<PKT><GBN>9000</GBN><CMD>46</CMD></PKT>");
+    std::optional<int> status;
+    EXPECT_TRUE(PumpUntil([&] { return (status = trader->Wait(0ms)).has_value(); }, 30s));
+    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+
+    ASSERT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
     EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s));
 }
