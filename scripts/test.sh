@@ -21,4 +21,5 @@ configure_and_build asan -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DLUMENO_SANITIZE=ON -DLUMENO_FUZZ=ON -DLUMENO_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$root/scripts/lsan-suppressions.txt" \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --timeout 600

@@ -2,12 +2,18 @@
 #pragma once
 
 #include "afx/AfxDefs.h"
+#include "afx/AfxGlobalData.h"
 #include "afx/AfxMessageBox.h"
 #include "afx/AfxRegisterWndClass.h"
 #include "afx/AfxSystemSupport.h"
 #include "afx/AfxWinMain.h"
+#include "afx/CBitmapButton.h"
+#include "afx/CButton.h"
 #include "afx/CCmdTarget.h"
+#include "afx/CDC.h"
 #include "afx/CFrameWnd.h"
+#include "afx/CGdiObject.h"
+#include "afx/CGdiObjects.h"
 #include "afx/CMFCVisualManager.h"
 #include "afx/CMFCVisualManagerWindows7.h"
 #include "afx/CPtrList.h"

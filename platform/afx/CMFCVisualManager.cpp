@@ -1,5 +1,7 @@
 #include "afx/CMFCVisualManager.h"
 
+#include "afx/AfxGlobalData.h"
+
 namespace {
 
 CMFCVisualManager* active = nullptr;
@@ -13,3 +15,23 @@ CMFCVisualManager::~CMFCVisualManager() {
 }
 
 CMFCVisualManager* CMFCVisualManager::GetInstance() { return active; }
+
+void CMFCVisualManager::OnDrawCaptionBarBorder(CDC* pDC, CMFCCaptionBar*, RECT rect,
+                                               COLORREF clrBarBorder, BOOL bFlatBorder) {
+    AFX_GLOBAL_DATA* data = GetGlobalData();
+    if (clrBarBorder == static_cast<COLORREF>(-1)) {
+        pDC->FillRect(&rect, &data->brBarFace);
+    } else {
+        CBrush border(clrBarBorder);
+        pDC->FillRect(&rect, &border);
+    }
+    if (!bFlatBorder) pDC->Draw3dRect(&rect, data->clrBarHilite, data->clrBarShadow);
+}
+
+void CMFCVisualManager::OnDrawCaptionBarInfoArea(CDC* pDC, CMFCCaptionBar*, RECT rect) {
+    AFX_GLOBAL_DATA* data = GetGlobalData();
+    pDC->FillSolidRect(&rect, ::GetSysColor(COLOR_INFOBK));
+    pDC->Draw3dRect(&rect, data->clrBarShadow, data->clrBarHilite);
+    rect = {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+    pDC->Draw3dRect(&rect, data->clrBarHilite, data->clrBarShadow);
+}

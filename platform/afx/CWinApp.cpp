@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "afx/AfxDefs.h"
+#include "afx/CDC.h"
 #include "afx/CWnd.h"
 #include "afx/ResourceString.h"
 
@@ -78,6 +79,8 @@ BOOL CWinApp::PumpMessage() {
 
 BOOL CWinApp::OnIdle(LONG) {
     CWnd::DeleteTempMap();
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
     return FALSE;
 }
 

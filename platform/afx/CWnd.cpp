@@ -151,6 +151,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return TRUE;
     }
     const MessageMapEntry* entry = GetMessageMap().FindMessage(message);
+    if (entry == nullptr && message == WM_DRAWITEM && lParam != 0) {
+        // Owner-drawn controls draw themselves (reflection to the control's object).
+        auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        CWnd* control = FromHandlePermanent(item->hwndItem);
+        return control != nullptr && control->OnChildNotify(message, wParam, lParam, pResult);
+    }
     if (entry == nullptr) return FALSE;
     *pResult = entry->call(*this, wParam, lParam);
     return TRUE;
@@ -161,6 +167,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(wParam);

@@ -6,6 +6,11 @@
 // Its owner (the backend's browser) hears when the window is asked to close and when it
 // is destroyed, whoever destroys it (the program destroying the parent, for instance).
 //
+// The page's view paints what the backend gives it, as a browser paints its page into its
+// window: the page's own picture (ShowPicture, the Chromium engine's frames, drawn at the
+// view's corner over white) or, from a backend that draws no pages, a plain picture of
+// the page's address and title (ShowAddressAndTitle).
+//
 // Thread: UI thread. Owner calls come from inside the window's messages.
 #pragma once
 
@@ -14,6 +19,7 @@
 
 #include "cef/CefWindowInfo.h"
 #include "win32/WinTypes.h"
+#include "win32/gdi32/GdiObjects.h"
 
 namespace lumeno::cef {
 
@@ -43,6 +49,10 @@ public:
     static void Detach(HWND window);
     // The window at the top of `window`'s parent chain; `window` itself when top-level.
     static HWND RootOf(HWND window);
+    // What the page's view of `window` (a browser's window) shows from now on; it repaints.
+    static void ShowPicture(HWND window, win32::Bitmap picture);
+    static void ShowAddressAndTitle(HWND window, const std::u16string& address,
+                                    const std::u16string& title);
 
     struct MenuEntry {
         int commandId;

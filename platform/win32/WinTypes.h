@@ -31,8 +31,13 @@ using LPCVOID = const void*;
 using LPDWORD = DWORD*;
 using HRESULT = LONG;
 
+// Host libraries (glib) may have made these macros already, with the same values.
+#ifndef TRUE
 inline constexpr BOOL TRUE = 1;
+#endif
+#ifndef FALSE
 inline constexpr BOOL FALSE = 0;
+#endif
 
 // The classic path length limit, in characters with the terminating NUL.
 inline constexpr DWORD MAX_PATH = 260;
@@ -51,6 +56,7 @@ LUMENO_DECLARE_HANDLE(HRGN);
 LUMENO_DECLARE_HANDLE(HBITMAP);
 LUMENO_DECLARE_HANDLE(HDC);
 LUMENO_DECLARE_HANDLE(HFONT);
+LUMENO_DECLARE_HANDLE(HPEN);
 LUMENO_DECLARE_HANDLE(HKEY);
 LUMENO_DECLARE_HANDLE(HRSRC);
 LUMENO_DECLARE_HANDLE(HGLOBAL);

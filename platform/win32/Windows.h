@@ -57,9 +57,20 @@
 #include "win32/win32u/Timers.h"
 #include "win32/win32u/WindowAttributes.h"
 #include "win32/win32u/WindowClasses.h"
+#include "win32/win32u/WindowDC.h"
 #include "win32/win32u/WindowLifecycle.h"
 #include "win32/win32u/WindowPlacement.h"
 #include "win32/win32u/WindowRelations.h"
+
+// gdi32: device contexts, bitmaps, brushes, pens, fonts and text, regions, system colours
+#include "win32/gdi32/Bitmaps.h"
+#include "win32/gdi32/Brushes.h"
+#include "win32/gdi32/DeviceContexts.h"
+#include "win32/gdi32/Drawing.h"
+#include "win32/gdi32/Mapping.h"
+#include "win32/gdi32/Regions.h"
+#include "win32/gdi32/SystemColors.h"
+#include "win32/gdi32/Text.h"
 
 // shell32: the notification area, shell execution
 #include "win32/shell32/ShellExecute.h"

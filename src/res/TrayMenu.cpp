@@ -1,12 +1,12 @@
-// Menu 312, the tray icon's menu: its first popup is what a right click on the icon shows.
-// The controller appends one entry per trading-program account after the last separator.
+// Menu 312, the tray icon's menu: its first popup ("TRAY") holds the fixed items; the
+// controller appends one item per trading-program account when it opens the menu.
 #include "win32/Windows.h"
 
 namespace {
 
 using lumeno::win32::MenuTemplateItem;
 
-const lumeno::win32::ResourceRegistration trayMenu([](lumeno::win32::ResourceTable& table) {
+const lumeno::win32::ResourceRegistration menu([](lumeno::win32::ResourceTable& table) {
     table.AddMenu(312, {MenuTemplateItem{u"TRAY",
                                          0,
                                          MF_POPUP,

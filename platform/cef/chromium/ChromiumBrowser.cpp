@@ -43,8 +43,9 @@ constexpr const char* kArmPrelude = "typeof __lumenoArm==='function'&&__lumenoAr
 // A reply handler that must still run when the call cannot be sent: later, from the loop.
 void FailLater(ReplyHandler onReply, const char* why) {
     if (!onReply) return;
-    win32::RunLoop::Current().PostTask(
-        [onReply = std::move(onReply), why] { onReply(DevToolsReply{false, Json::object(), why}); });
+    win32::RunLoop::Current().PostTask([onReply = std::move(onReply), why] {
+        onReply(DevToolsReply{false, Json::object(), why});
+    });
 }
 
 }  // namespace
@@ -139,7 +140,8 @@ void ChromiumBrowser::Send(std::string method, Json params, ReplyHandler onReply
         return;
     }
     ReplyHandler kept = onReply;
-    if (session_->Call(method, std::move(params), std::move(onReply), engine_->CallTimeout()) == 0) {
+    if (session_->Call(method, std::move(params), std::move(onReply), engine_->CallTimeout()) ==
+        0) {
         FailLater(std::move(kept), DevToolsConnection::kClosed);
     }
 }
@@ -156,6 +158,9 @@ void ChromiumBrowser::SetUpSession(DevToolsSession& session) {
         session.Call("Page.addScriptToEvaluateOnNewDocument",
                      {{"source", script}, {"runImmediately", true}});
     }
+    // The page's pictures for its window: the engine sends one whenever what it shows
+    // changes, at the page's size (which follows the window).
+    session.Call("Page.startScreencast", {{"format", "png"}, {"everyNthFrame", 1}});
     // Frames of other sites run in their own processes and attach as targets of their own.
     session.Call("Target.setAutoAttach",
                  {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
@@ -175,23 +180,24 @@ void ChromiumBrowser::Attach(std::unique_ptr<DevToolsSession> session,
     if (closed_) return;
 
     std::weak_ptr<ChromiumBrowser> self = weak_from_this();
-    session_->Call("Runtime.runIfWaitingForDebugger", Json::object(),
-                   [self](const DevToolsReply& reply) {
-                       auto b = self.lock();
-                       if (!b || b->closed_) return;
-                       if (!reply.ok) {
-                           b->FailCreation(reply.error);
-                           return;
-                       }
-                       b->created_ = true;
-                       // Only now: a navigation sent earlier may commit in a new renderer
-                       // before that renderer has the scripts for new documents.
-                       auto held = std::move(b->held_);
-                       b->held_.clear();
-                       for (auto& command : held) command();
-                       if (b->client_) b->client_->OnCreated(*b);
-                   },
-                   engine_->CallTimeout());
+    session_->Call(
+        "Runtime.runIfWaitingForDebugger", Json::object(),
+        [self](const DevToolsReply& reply) {
+            auto b = self.lock();
+            if (!b || b->closed_) return;
+            if (!reply.ok) {
+                b->FailCreation(reply.error);
+                return;
+            }
+            b->created_ = true;
+            // Only now: a navigation sent earlier may commit in a new renderer
+            // before that renderer has the scripts for new documents.
+            auto held = std::move(b->held_);
+            b->held_.clear();
+            for (auto& command : held) command();
+            if (b->client_) b->client_->OnCreated(*b);
+        },
+        engine_->CallTimeout());
 }
 
 void ChromiumBrowser::OnSessionEvent(const std::string& method, const Json& params) {
@@ -223,6 +229,11 @@ void ChromiumBrowser::OnSessionEvent(const std::string& method, const Json& para
             popupsAwaitingFeatures_.pop_front();
             resume();
         }
+    } else if (method == "Page.screencastFrame") {
+        // Each frame is acknowledged, or the engine sends no more.
+        Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+        std::vector<std::uint8_t> png = DecodeBase64(Text(params, "data"));
+        if (client_ && !png.empty()) client_->OnPageFrame(*this, png);
     } else if (method == "Page.javascriptDialogOpening") {
         // There is no one to answer a dialog; a page left waiting would hang for good.
         Send("Page.handleJavaScriptDialog", {{"accept", true}});
@@ -291,9 +302,9 @@ void ChromiumBrowser::OnBinding(const Json& params) {
         return;
     }
     if (engine_) {
-        engine_->OnNativeCall(*this, NativeCall{std::move(message->function),
-                                                std::move(message->arguments),
-                                                std::move(message->frameUrl)});
+        engine_->OnNativeCall(
+            *this, NativeCall{std::move(message->function), std::move(message->arguments),
+                              std::move(message->frameUrl)});
     }
 }
 

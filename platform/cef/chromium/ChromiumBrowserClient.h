@@ -13,7 +13,7 @@ namespace lumeno::cef::chromium {
 class ChromiumBrowser;
 
 struct PopupFeatures {
-    std::string url;                  // as the opener asked for it
+    std::string url;  // as the opener asked for it
     std::string windowName;
     std::vector<std::string> features;  // "width=300", "height=200", …
 };
@@ -39,6 +39,8 @@ public:
                          const PopupFeatures&) {}
     // The page's renderer died; the browser stays and can be reloaded.
     virtual void OnRendererCrashed(ChromiumBrowser&) {}
+    // A new picture of the page (PNG), sent by the engine when what the page shows changed.
+    virtual void OnPageFrame(ChromiumBrowser&, const std::vector<std::uint8_t>& /*png*/) {}
     // The browser is gone (closed, or its engine ended). The last call for it.
     virtual void OnClosed(ChromiumBrowser&) {}
 };

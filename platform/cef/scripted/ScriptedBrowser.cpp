@@ -256,6 +256,9 @@ void ScriptedBrowser::OpenPopup(const PageAction& action, const CefRefPtr<Script
 
 void ScriptedBrowser::ChangeTitle(const std::u16string& title) {
     title_ = title;
+    // This engine draws no pages: its view shows the page's address and title.
+    if (window_ != nullptr)
+        BrowserWindow::ShowAddressAndTitle(window_, mainFrame_->GetURL(), title);
     if (!options_.client) return;
     if (auto handler = options_.client->GetDisplayHandler()) handler->OnTitleChange(this, title);
 }

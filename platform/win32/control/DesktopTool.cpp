@@ -1,14 +1,18 @@
 #include "win32/control/DesktopTool.h"
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
+#include <variant>
 
 #include "win32/base/ElevationPolicy.h"
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
+#include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/Utf8Convert.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/user32/MessageBox.h"
+#include "win32/win32u/DesktopComposer.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {
@@ -104,6 +108,35 @@ std::optional<std::string> Ask(const std::string& folder, unsigned slot,
     return std::nullopt;
 }
 
+// A picture one process sends (PNG bytes), or what went wrong.
+std::variant<std::string, std::string> AskForPicture(const std::string& folder, unsigned slot,
+                                                     std::uint32_t hwnd, SnapshotKind what) {
+    using Result = std::variant<std::string, std::string>;
+    std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
+    if (!client) {
+        return Result(std::in_place_index<1>,
+                      "the process in desktop slot " + std::to_string(slot) + " is gone");
+    }
+    std::optional<DesktopReply> reply = client->Request(SnapshotRequest{hwnd, what}, kAnswerTime);
+    if (!reply) {
+        return Result(std::in_place_index<1>,
+                      "no answer from the process in desktop slot " + std::to_string(slot));
+    }
+    if (reply->status == ReplyStatus::NoWindow) {
+        return Result(std::in_place_index<1>, "no such top-level window");
+    }
+    if (reply->status != ReplyStatus::Ok) {
+        return Result(std::in_place_index<1>, reply->payload.empty() ? "refused" : reply->payload);
+    }
+    return Result(std::in_place_index<0>, std::move(reply->payload));
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
 }  // namespace
 
 int DesktopTool::Usage() {
@@ -115,6 +148,7 @@ int DesktopTool::Usage() {
             "       lumeno-desktop menu-choose ID|TEXT\n"
             "       lumeno-desktop msgbox-answer "
             "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n"
+            "       lumeno-desktop snapshot FILE [HWND]\n"
             "       lumeno-desktop elevation grant|refuse\n";
     return 2;
 }
@@ -141,7 +175,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (command == "elevation") return Elevation(rest);
     if (command != "list" && command != "click" && command != "drag" && command != "tray-click" &&
-        command != "menu-choose" && command != "msgbox-answer") {
+        command != "menu-choose" && command != "msgbox-answer" && command != "snapshot") {
         return Usage();
     }
     if (!LoadDesktop()) return 1;
@@ -150,6 +184,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     if (command == "drag") return Drag(rest);
     if (command == "tray-click") return TrayClick(rest);
     if (command == "menu-choose") return ChooseMenu(rest);
+    if (command == "snapshot") return Snapshot(rest);
     return AnswerBox(rest);
 }
 
@@ -338,6 +373,76 @@ int DesktopTool::AnswerBox(const std::vector<std::string>& arguments) {
         return error ? Fail(*error) : 0;
     }
     return Fail("no message box is open");
+}
+
+int DesktopTool::Snapshot(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.size() > 2) return Usage();
+    const std::string& file = arguments[0];
+    if (arguments.size() == 1) return SnapshotOfDesktop(file);
+    const std::optional<HWND> handle = Handle(arguments[1]);
+    if (!handle) return Usage();
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    const std::optional<PlacedWindow> placed = view.Window(*handle);
+    if (!placed || placed->window->parent != nullptr) return Fail("no such top-level window");
+    auto picture =
+        AskForPicture(folder_, placed->process->slot, HandleValue(*handle), SnapshotKind::Window);
+    if (picture.index() == 1) return Fail(std::get<1>(picture));
+    return WriteFile(file, std::get<0>(picture)) ? 0 : Fail("cannot write " + file);
+}
+
+int DesktopTool::SnapshotOfDesktop(const std::string& file) {
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    const auto& processes = view.processes();
+    if (processes.empty()) return Fail("no process is on the desktop");
+    if (processes.size() == 1) {
+        auto picture = AskForPicture(folder_, processes[0].slot, 0, SnapshotKind::Desktop);
+        if (picture.index() == 1) return Fail(std::get<1>(picture));
+        return WriteFile(file, std::get<0>(picture)) ? 0 : Fail("cannot write " + file);
+    }
+    const ProcessView* base = &processes[0];
+    for (const ProcessView& p : processes) {
+        if (!p.tray.empty()) {
+            base = &p;
+            break;
+        }
+    }
+    auto backdropPng = AskForPicture(folder_, base->slot, 0, SnapshotKind::Backdrop);
+    if (backdropPng.index() == 1) return Fail(std::get<1>(backdropPng));
+    const std::optional<Bitmap> backdrop = DecodePng(std::get<0>(backdropPng));
+    if (!backdrop) return Fail("the backdrop is no picture");
+
+    DesktopScene scene;
+    scene.width = backdrop->width;
+    scene.height = backdrop->height;
+    scene.backdrop = &*backdrop;
+    std::vector<PlacedWindow> shown;
+    for (const PlacedWindow& placed : view.Windows()) {
+        const WindowInfo& w = *placed.window;
+        if (w.parent == nullptr && w.onScreen && !w.minimized) shown.push_back(placed);
+    }
+    std::vector<Bitmap> pictures;  // kept while the scene points at them
+    pictures.reserve(shown.size());
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        const WindowInfo& w = *it->window;
+        auto png =
+            AskForPicture(folder_, it->process->slot, HandleValue(w.handle), SnapshotKind::Window);
+        if (png.index() == 1) continue;  // gone meanwhile
+        std::optional<Bitmap> picture = DecodePng(std::get<0>(png));
+        if (!picture) continue;
+        pictures.push_back(std::move(*picture));
+        SceneWindow placedWindow;
+        placedWindow.picture = &pictures.back();
+        placedWindow.rect = w.rect;
+        placedWindow.hasRegion = w.hasRegion;
+        placedWindow.region = w.region;
+        placedWindow.alpha = w.alpha;
+        scene.windows.push_back(std::move(placedWindow));
+    }
+    for (const ProcessView& p : processes) {
+        scene.menus.insert(scene.menus.end(), p.menus.begin(), p.menus.end());
+        scene.boxes.insert(scene.boxes.end(), p.boxes.begin(), p.boxes.end());
+    }
+    return WriteFile(file, EncodePng(ComposeDesktop(scene))) ? 0 : Fail("cannot write " + file);
 }
 
 int DesktopTool::Elevation(const std::vector<std::string>& arguments) {

@@ -14,6 +14,14 @@
 //   menu-choose ID|TEXT           chooses an item of the open popup menu
 //   msgbox-answer IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER
 //                                 answers the open message box
+//   snapshot FILE [HWND]          writes a PNG picture to FILE: the whole desktop, or a
+//                                 top-level window's own picture at its size (its surface
+//                                 with its children, whatever covers it). With one process
+//                                 on the desktop that process draws the whole picture; with
+//                                 several, every process's visible windows are laid in the
+//                                 merged order over the backdrop (background, taskbar, tray,
+//                                 balloon) of the process that has tray icons (else the
+//                                 first), then every open menu and message box.
 //   elevation grant|refuse        the session's answer to requests for administrator
 //                                 rights ("runas"; ElevationPolicy.h)
 //
@@ -55,6 +63,8 @@ private:
     int TrayClick(const std::vector<std::string>& arguments);
     int ChooseMenu(const std::vector<std::string>& arguments);
     int AnswerBox(const std::vector<std::string>& arguments);
+    int Snapshot(const std::vector<std::string>& arguments);
+    int SnapshotOfDesktop(const std::string& file);
     int Elevation(const std::vector<std::string>& arguments);
     int Usage();
     int Fail(const std::string& why);

@@ -25,35 +25,33 @@ GdiObjects& GdiObjects::Instance() {
     return *objects;
 }
 
-std::uintptr_t GdiObjects::Next() {
+std::uintptr_t GdiObjects::Add(Object object) {
     next_ += 4;
+    objects_.emplace(next_, std::move(object));
     return next_;
 }
 
-HRGN GdiObjects::AddRegion(Region region) {
-    const std::uintptr_t value = Next();
-    objects_.emplace(value, std::move(region));
-    return reinterpret_cast<HRGN>(value);
-}
-
+HRGN GdiObjects::AddRegion(Region region) { return reinterpret_cast<HRGN>(Add(std::move(region))); }
 HBITMAP GdiObjects::AddBitmap(Bitmap bitmap) {
-    const std::uintptr_t value = Next();
-    objects_.emplace(value, std::move(bitmap));
-    return reinterpret_cast<HBITMAP>(value);
+    return reinterpret_cast<HBITMAP>(Add(std::move(bitmap)));
 }
+HBRUSH GdiObjects::AddBrush(Brush brush) { return reinterpret_cast<HBRUSH>(Add(brush)); }
+HPEN GdiObjects::AddPen(Pen pen) { return reinterpret_cast<HPEN>(Add(pen)); }
+HFONT GdiObjects::AddFont(Font font) { return reinterpret_cast<HFONT>(Add(font)); }
+HDC GdiObjects::AddDC(DeviceContext dc) { return reinterpret_cast<HDC>(Add(std::move(dc))); }
 
-Region* GdiObjects::FindRegion(HRGN handle) {
-    auto it = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == objects_.end() ? nullptr : std::get_if<Region>(&it->second);
-}
+Region* GdiObjects::FindRegion(HRGN handle) { return Find<Region>(handle); }
+Bitmap* GdiObjects::FindBitmap(HBITMAP handle) { return Find<Bitmap>(handle); }
+Brush* GdiObjects::FindBrush(HBRUSH handle) { return Find<Brush>(handle); }
+Pen* GdiObjects::FindPen(HPEN handle) { return Find<Pen>(handle); }
+Font* GdiObjects::FindFont(HFONT handle) { return Find<Font>(handle); }
+DeviceContext* GdiObjects::FindDC(HDC handle) { return Find<DeviceContext>(handle); }
 
-Bitmap* GdiObjects::FindBitmap(HBITMAP handle) {
-    auto it = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == objects_.end() ? nullptr : std::get_if<Bitmap>(&it->second);
-}
+bool GdiObjects::Exists(HGDIOBJ handle) const { return objects_.count(Value(handle)) != 0; }
 
 bool GdiObjects::Delete(HGDIOBJ handle) {
-    return objects_.erase(reinterpret_cast<std::uintptr_t>(handle)) != 0;
+    if (IsStock(handle)) return true;
+    return objects_.erase(Value(handle)) != 0;
 }
 
 }  // namespace lumeno::win32

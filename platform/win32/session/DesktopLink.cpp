@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
@@ -479,6 +480,32 @@ DesktopReply DesktopLink::Answer(const AnswerBoxRequest& request) {
     if (!IsOpen(control_.MessageBoxes())) return Failure("no message box is open");
     control_.AnswerMessageBox(request.answer);
     return {};
+}
+
+DesktopReply DesktopLink::Answer(const SnapshotRequest& request) {
+    std::optional<Bitmap> picture;
+    switch (request.what) {
+        case SnapshotKind::Window:
+            if (OwnWindow(request.hwnd) != nullptr) {
+                picture = control_.WindowPicture(HandleFromValue(request.hwnd));
+            }
+            break;
+        case SnapshotKind::Desktop:
+            picture = control_.Picture();
+            break;
+        case SnapshotKind::Backdrop:
+            picture = control_.Backdrop();
+            break;
+    }
+    DesktopReply reply;
+    if (!picture) {
+        reply.status = ReplyStatus::NoWindow;
+        return reply;
+    }
+    reply.payload = EncodePng(*picture);
+    // A reply travels in one frame; a picture too big for it is refused, not cut.
+    if (reply.payload.size() > kMaxCopyData) return Failure("the picture is too large to send");
+    return reply;
 }
 
 ProcessView DesktopLink::Describe() const {

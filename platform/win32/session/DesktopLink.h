@@ -122,6 +122,7 @@ private:
     DesktopReply Answer(const ChooseMenuRequest& request);
     DesktopReply Answer(const AnswerBoxRequest& request);
     ProcessView Describe() const;
+    DesktopReply Answer(const SnapshotRequest& request);
     // The window of this process's slot with this handle value, or null.
     Window* OwnWindow(std::uint32_t value) const;
 

@@ -152,6 +152,7 @@ enum WindowFlags : std::uint8_t {
     kLayered = 16,
     kRegion = 32,
     kUpdatePending = 64,
+    kOnScreen = 128,
 };
 
 void WriteWindow(FrameWriter& w, const WindowInfo& info) {
@@ -169,7 +170,7 @@ void WriteWindow(FrameWriter& w, const WindowInfo& info) {
         (info.visible ? kVisible : 0) | (info.minimized ? kMinimized : 0) |
         (info.maximized ? kMaximized : 0) | (info.topmost ? kTopmost : 0) |
         (info.layered ? kLayered : 0) | (info.hasRegion ? kRegion : 0) |
-        (info.updatePending ? kUpdatePending : 0)));
+        (info.updatePending ? kUpdatePending : 0) | (info.onScreen ? kOnScreen : 0)));
     w.U8(info.alpha);
     w.I64(info.raisedAt);
     w.U32(static_cast<std::uint32_t>(info.region.size()));
@@ -196,6 +197,7 @@ WindowInfo ReadWindow(FrameReader& r) {
     info.layered = flags & kLayered;
     info.hasRegion = flags & kRegion;
     info.updatePending = flags & kUpdatePending;
+    info.onScreen = flags & kOnScreen;
     info.alpha = r.U8();
     info.raisedAt = r.I64();
     for (std::uint32_t n = r.Count(kMinRect); n > 0 && r.ok(); --n)

@@ -31,11 +31,16 @@ enum class FrameKind : std::uint8_t {
     TrayClick = 19,
     ChooseMenu = 20,
     AnswerBox = 21,
+    Snapshot = 22,
     Reply = 64,
 };
 
 enum class ClickButton : std::uint8_t { Left = 0, Right = 1 };
 enum class TrayClickKind : std::uint8_t { Left = 0, Right = 1, Double = 2 };
+// What a Snapshot shows: a top-level window's own picture (hwnd), the process's whole
+// desktop, or its desktop without its windows, menus and boxes (background, taskbar, tray
+// icons, balloon), over which the control tool lays the windows of every process.
+enum class SnapshotKind : std::uint8_t { Window = 0, Desktop = 1, Backdrop = 2 };
 
 // WM_COPYDATA's data travels with the message; this much at most.
 inline constexpr std::size_t kMaxCopyData = std::size_t{1} << 20;
@@ -134,10 +139,20 @@ struct AnswerBoxRequest {
     static auto Fields(auto& self) { return std::tie(self.answer); }
 };
 
+// A picture (the reply's payload: PNG bytes); NoWindow when `hwnd` names no top-level
+// window of the serving process; refused when the picture would not fit one frame.
+struct SnapshotRequest {
+    static constexpr FrameKind kKind = FrameKind::Snapshot;
+    std::uint32_t hwnd = 0;  // SnapshotKind::Window only
+    SnapshotKind what = SnapshotKind::Desktop;
+    static auto Fields(auto& self) { return std::tie(self.hwnd, self.what); }
+    bool Valid() const { return what <= SnapshotKind::Backdrop; }
+};
+
 using DesktopRequestBody =
     std::variant<SendMessageRequest, PostMessageRequest, IsWindowRequest, FindWindowRequest,
                  DescribeRequest, ClickRequest, DragRequest, TrayClickRequest, ChooseMenuRequest,
-                 AnswerBoxRequest>;
+                 AnswerBoxRequest, SnapshotRequest>;
 
 struct DesktopRequest {
     std::uint32_t id = 0;  // set by the sender; its reply carries it back

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/base/Clock.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/UserLock.h"
@@ -21,8 +22,8 @@ void Apply(TrayIcon& icon, const NOTIFYICONDATAW& d) {
     if (d.uFlags & NIF_ICON) icon.icon = d.hIcon;
     if (d.uFlags & NIF_TIP) icon.tip = Text(d.szTip);
     if ((d.uFlags & NIF_INFO) && d.szInfo[0] != 0) {
-        TrayArea::Instance().balloons.push_back(
-            {icon.owner, icon.id, Text(d.szInfoTitle), Text(d.szInfo), d.dwInfoFlags});
+        TrayArea::Instance().balloons.push_back({icon.owner, icon.id, Text(d.szInfoTitle),
+                                                 Text(d.szInfo), d.dwInfoFlags, Clock::Now()});
     }
 }
 

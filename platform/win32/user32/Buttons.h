@@ -17,6 +17,8 @@ inline constexpr WORD BN_CLICKED = 0;
 inline constexpr UINT ODT_BUTTON = 4;
 inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
 inline constexpr UINT ODS_SELECTED = 0x0001;
+inline constexpr UINT ODS_DISABLED = 0x0004;
+inline constexpr UINT ODS_FOCUS = 0x0010;
 
 struct DRAWITEMSTRUCT {
     UINT CtlType;

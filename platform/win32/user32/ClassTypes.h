@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win32/WinTypes.h"
+#include "win32/gdi32/SystemColorIndexes.h"
 #include "win32/user32/WinUserTypes.h"
 
 inline constexpr UINT CS_VREDRAW = 0x0001;
@@ -13,16 +14,6 @@ inline constexpr UINT CS_PARENTDC = 0x0080;
 inline constexpr UINT CS_NOCLOSE = 0x0200;
 inline constexpr UINT CS_SAVEBITS = 0x0800;
 inline constexpr UINT CS_GLOBALCLASS = 0x4000;
-
-// System colour indexes; a class background may be given as index + 1.
-inline constexpr int COLOR_WINDOW = 5;
-inline constexpr int COLOR_WINDOWTEXT = 8;
-inline constexpr int COLOR_BTNFACE = 15;
-inline constexpr int COLOR_3DFACE = 15;
-inline constexpr int COLOR_3DSHADOW = 16;
-inline constexpr int COLOR_3DHIGHLIGHT = 20;
-inline constexpr int COLOR_3DLIGHT = 22;
-inline constexpr int COLOR_INFOBK = 24;
 
 struct WNDCLASSW {
     UINT style;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/gdi32/PixelTarget.h"
+#include "win32/gdi32/SystemColors.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/win32u/ResourceTable.h"
 #include "win32/user32/UserErrors.h"
@@ -20,15 +23,15 @@ const ResourceEntry* FindOrFail(LPCWSTR type, LPCWSTR name) {
     return e;
 }
 
-// The 3-D colours of the desktop's scheme that LR_LOADMAP3DCOLORS maps the greys to.
+// LR_LOADMAP3DCOLORS: the picture's greys become the scheme's 3-D colours.
 std::uint32_t Map3DColour(std::uint32_t rgb) {
     switch (rgb & 0xFFFFFF) {
         case 0x808080:
-            return 0xA0A0A0;  // dark grey -> 3-D shadow
+            return PixelOf(GetSysColor(COLOR_3DSHADOW));
         case 0xC0C0C0:
-            return 0xF0F0F0;  // grey -> 3-D face
+            return PixelOf(GetSysColor(COLOR_3DFACE));
         case 0xDFDFDF:
-            return 0xE3E3E3;  // light grey -> 3-D light
+            return PixelOf(GetSysColor(COLOR_3DLIGHT));
         default:
             return rgb;
     }
@@ -64,6 +67,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT fl
     if (flags & LR_LOADMAP3DCOLORS) {
         std::transform(copy.pixels.begin(), copy.pixels.end(), copy.pixels.begin(), Map3DColour);
     }
+    GdiLock gdi;
     return GdiObjects::Instance().AddBitmap(std::move(copy));
 }
 

@@ -5,6 +5,7 @@
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/Activation.h"
 #include "win32/win32u/Cursors.h"
+#include "win32/win32u/DefaultPainting.h"
 #include "win32/win32u/DefaultProcedure.h"
 #include "win32/win32u/MessageSending.h"
 #include "win32/win32u/MoveSizeTracker.h"
@@ -196,8 +197,10 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCACTIVATE:
             return TRUE;
         case WM_ERASEBKGND:
-            return (w->windowClass != nullptr && w->windowClass->info.hbrBackground != nullptr) ? 1
-                                                                                                : 0;
+            return EraseBackground(w, reinterpret_cast<HDC>(wParam)) ? 1 : 0;
+        case WM_NCPAINT:
+            PaintNonClient(w);
+            return 0;
         case WM_PAINT: {
             UserLock::Released released;
             PAINTSTRUCT ps;

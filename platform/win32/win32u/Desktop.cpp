@@ -1,5 +1,6 @@
 #include "win32/win32u/Desktop.h"
 
+#include "win32/gdi32/SurfaceContexts.h"
 #include "win32/user32/MetricIndexes.h"
 #include "win32/user32/WindowStyles.h"
 #include "win32/win32u/Window.h"
@@ -22,6 +23,7 @@ void Desktop::Configure(int width, int height, TaskbarEdge edge, int thickness) 
     height_ = height;
     edge_ = edge;
     thickness_ = thickness;
+    SetScreenSize(width, height);
     if (desktop_ == nullptr) return;  // placed when the tree makes them
     desktop_->rect = desktop_->client = desktop_->normalRect = ScreenRect();
     PlaceTaskbar();

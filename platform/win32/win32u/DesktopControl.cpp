@@ -1,11 +1,18 @@
 #include "win32/win32u/DesktopControl.h"
 
+#include <fstream>
+
 #include "win32/base/ElevationPolicy.h"
 #include "win32/base/RunLoop.h"
+#include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
+#include "win32/gdi32/PixelTarget.h"
+#include "win32/gdi32/PngCodec.h"
+#include "win32/gdi32/Text.h"
 #include "win32/kernel32/Version.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
+#include "win32/win32u/DesktopPicture.h"
 #include "win32/win32u/ForeignWindows.h"
 #include "win32/win32u/InputRouter.h"
 #include "win32/win32u/LayeredWindows.h"
@@ -36,6 +43,7 @@ WindowInfo Describe(const Window* w) {
     info.layered = (w->exStyle & WS_EX_LAYERED) != 0;
     info.alpha = info.layered && w->layeredSet && (w->layeredFlags & LWA_ALPHA) ? w->alpha : 255;
     info.onScreen = info.visible && (!info.layered || w->layeredSet);
+    GdiLock gdi;
     if (const Region* region = GdiObjects::Instance().FindRegion(w->region)) {
         info.hasRegion = true;
         info.region = region->rects;
@@ -213,6 +221,27 @@ std::vector<MessageBoxRecord> DesktopControl::MessageBoxes() const {
 std::vector<PopupMenuRecord> DesktopControl::PopupMenus() const {
     UserLock lock;
     return ModalAnswers::Instance().menus;
+}
+
+Bitmap DesktopControl::Picture() const { return DesktopPictureOfProcess(); }
+
+Bitmap DesktopControl::Backdrop() const { return DesktopBackdropOfProcess(); }
+
+std::optional<Bitmap> DesktopControl::WindowPicture(HWND topLevel) const {
+    return lumeno::win32::WindowPicture(topLevel);
+}
+
+COLORREF DesktopControl::Pixel(int x, int y) const {
+    const Bitmap picture = Picture();
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return CLR_INVALID;
+    return ColorOf(picture.At(x, y));
+}
+
+bool DesktopControl::SavePicture(const Bitmap& picture, const std::string& path) {
+    const std::string png = EncodePng(picture);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return !png.empty() && static_cast<bool>(out.flush());
 }
 
 std::vector<SoundRecord> DesktopControl::Sounds() const {

@@ -21,6 +21,7 @@
 
 #include "win32/WinTypes.h"
 #include "win32/base/Clock.h"
+#include "win32/gdi32/GdiObjects.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/ModalAnswers.h"
 #include "win32/win32u/Recorder.h"
@@ -74,6 +75,16 @@ public:
     void DismissMenu(TimeMs delayMs = 0);
     std::vector<MessageBoxRecord> MessageBoxes() const;
     std::vector<PopupMenuRecord> PopupMenus() const;
+
+    // Pictures (see DesktopPicture.h): the screen, or a top-level window's own picture
+    // (nullopt for a handle that names none of this process); a pixel of the screen as
+    // COLORREF; a picture saved as PNG (false when the file cannot be written).
+    Bitmap Picture() const;
+    // The screen without this process's windows, menus and boxes.
+    Bitmap Backdrop() const;
+    std::optional<Bitmap> WindowPicture(HWND topLevel) const;
+    COLORREF Pixel(int x, int y) const;
+    static bool SavePicture(const Bitmap& picture, const std::string& path);
 
     // Recordings.
     std::vector<SoundRecord> Sounds() const;

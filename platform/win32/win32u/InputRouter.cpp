@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "win32/base/RunLoop.h"
+#include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"
@@ -28,6 +29,7 @@ bool Hits(const Window* w, POINT p) {
     const RECT r = w->ScreenRect();
     if (!Inside(r, p)) return false;
     if (w->region == nullptr) return true;
+    GdiLock gdi;
     const Region* region = GdiObjects::Instance().FindRegion(w->region);
     return region == nullptr || region->Contains({p.x - r.left, p.y - r.top});
 }

@@ -14,7 +14,5 @@ void InvalidateArea(Window* window, const RECT* rect, bool erase, bool frame, bo
 void ValidateArea(Window* window, const RECT* rect, bool children);
 // Sends the pending WM_NCPAINT and WM_ERASEBKGND now (a window that has just appeared).
 void PaintFrameAndBackground(HWND hwnd);
-// The drawing surface handle of a window, for BeginPaint and WM_ERASEBKGND.
-HDC WindowSurface(HWND hwnd);
 
 }  // namespace lumeno::win32

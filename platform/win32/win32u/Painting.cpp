@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win32/gdi32/DeviceContexts.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
@@ -11,6 +12,8 @@
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
+#include "win32/win32u/WindowDC.h"
+#include "win32/win32u/WindowSurfaces.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {
@@ -63,8 +66,6 @@ void ValidateArea(Window* w, const RECT* rect, bool children) {
     for (Window* c : w->children) ValidateArea(c, nullptr, true);
 }
 
-HDC WindowSurface(HWND hwnd) { return reinterpret_cast<HDC>(hwnd); }
-
 void PaintFrameAndBackground(HWND hwnd) {
     Window* w = WindowTable::Instance().Find(hwnd);
     if (w == nullptr) return;
@@ -75,7 +76,9 @@ void PaintFrameAndBackground(HWND hwnd) {
     }
     if (w->erasePending) {
         w->erasePending = false;
-        Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(WindowSurface(hwnd)), 0);
+        HDC dc = MakeWindowContext(w, false, nullptr);
+        Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        DeleteDC(dc);
     }
 }
 
@@ -105,7 +108,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT paint) {
     const bool erase = w->erasePending;
     w->erasePending = false;
     ValidateArea(w, nullptr, false);
-    paint->hdc = WindowSurface(hWnd);
+    // Painting is limited to the update area, as BeginPaint's clip region is on Windows.
+    paint->hdc = MakeWindowContext(w, false, &area);
     paint->rcPaint = area;
     paint->fErase = TRUE;
     if (erase) {
@@ -117,7 +121,11 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT paint) {
     return paint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* paint) {
+    if (paint == nullptr || paint->hdc == nullptr) return FALSE;
+    ReleaseDC(hWnd, paint->hdc);
+    return TRUE;
+}
 
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase) {
     UserLock lock;

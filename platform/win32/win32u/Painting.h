@@ -8,8 +8,8 @@
 // and validates; EndPaint ends the paint. A window that appears is invalidated whole, and
 // its frame and background are painted at once.
 //
-// The device context BeginPaint returns is the window's drawing surface handle; drawing on
-// it is the drawing layer's.
+// BeginPaint's device context draws in the client area, limited to the update area
+// (WindowDC.h); EndPaint frees it.
 //
 // Thread: the window's own thread.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/user32/UserErrors.h"
@@ -12,37 +13,9 @@
 
 using namespace lumeno::win32;
 
-HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-    UserLock lock;
-    Region region;
-    RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right),
-           std::max(top, bottom)};
-    if (r.right > r.left && r.bottom > r.top) region.rects.push_back(r);
-    return GdiObjects::Instance().AddRegion(std::move(region));
-}
-
-HRGN CreateRectRgnIndirect(const RECT* rect) {
-    if (rect == nullptr) return nullptr;
-    return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
-}
-
-int GetRgnBox(HRGN region, LPRECT rect) {
-    UserLock lock;
-    Region* r = GdiObjects::Instance().FindRegion(region);
-    if (r == nullptr || rect == nullptr) return ERROR_REGION;
-    *rect = r->Bounds();
-    if (r->rects.empty()) return NULLREGION;
-    return r->rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-BOOL PtInRegion(HRGN region, int x, int y) {
-    UserLock lock;
-    Region* r = GdiObjects::Instance().FindRegion(region);
-    return r != nullptr && r->Contains({x, y}) ? TRUE : FALSE;
-}
-
 int GetWindowRgn(HWND hWnd, HRGN region) {
     UserLock lock;
+    GdiLock gdi;
     Window* w = WindowTable::Instance().Find(hWnd);
     Region* target = GdiObjects::Instance().FindRegion(region);
     if (w == nullptr || target == nullptr || w->region == nullptr) return ERROR_REGION;
@@ -53,6 +26,7 @@ int GetWindowRgn(HWND hWnd, HRGN region) {
 
 int SetWindowRgn(HWND hWnd, HRGN region, BOOL redraw) {
     UserLock lock;
+    GdiLock gdi;
     Window* w = WindowTable::Instance().Find(hWnd);
     if (w == nullptr || w->thread != std::this_thread::get_id()) {
         SetLastError(w == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_ACCESS_DENIED);
@@ -66,9 +40,4 @@ int SetWindowRgn(HWND hWnd, HRGN region, BOOL redraw) {
     w->region = region;
     if (redraw && w->IsShown()) InvalidateArea(w, nullptr, true, true, true);
     return 1;
-}
-
-BOOL DeleteObject(HGDIOBJ object) {
-    UserLock lock;
-    return GdiObjects::Instance().Delete(object) ? TRUE : FALSE;
 }

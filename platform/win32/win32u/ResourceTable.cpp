@@ -1,5 +1,6 @@
 #include "win32/win32u/ResourceTable.h"
 
+#include "win32/gdi32/PngCodec.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/WindowClassRegistry.h"
 
@@ -41,6 +42,10 @@ void ResourceTable::AddMenu(WORD id, std::vector<MenuTemplateItem> items) {
 
 void ResourceTable::AddBitmap(WORD id, Bitmap picture) {
     Entry(MAKEINTRESOURCEW(kBitmap), MAKEINTRESOURCEW(id)).picture = std::move(picture);
+}
+
+void ResourceTable::AddBitmapPng(WORD id, std::string_view png) {
+    if (std::optional<Bitmap> picture = DecodePng(png)) AddBitmap(id, std::move(*picture));
 }
 
 void ResourceTable::AddIcon(WORD id, Bitmap picture) {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     void AddString(UINT id, std::u16string text);
     void AddMenu(WORD id, std::vector<MenuTemplateItem> items);
     void AddBitmap(WORD id, Bitmap picture);
+    // A bitmap from the PNG picture a resource script compiles in; bytes that are no
+    // picture register nothing.
+    void AddBitmapPng(WORD id, std::string_view png);
     void AddIcon(WORD id, Bitmap picture);
     void AddData(std::u16string type, WORD id, std::vector<BYTE> bytes);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win32/WinTypes.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::win32 {
 
@@ -24,6 +25,7 @@ struct Balloon {
     std::u16string title;
     std::u16string text;
     DWORD infoFlags;
+    TimeMs shownAt = 0;  // layer clock
 };
 
 class TrayArea {

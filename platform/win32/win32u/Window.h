@@ -45,7 +45,8 @@ struct Window {
     RECT normalRect{};  // where SW_RESTORE puts a minimised or maximised window
     bool restoreToMaximized = false;
 
-    HRGN region = nullptr;  // owned once SetWindowRgn succeeded
+    HRGN region = nullptr;      // owned once SetWindowRgn succeeded
+    HBITMAP surface = nullptr;  // top-level windows: the backing surface, owned
     bool layeredSet = false;
     BYTE alpha = 255;
     COLORREF colorKey = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/GdiObjects.h"
 #include "win32/user32/PlacementFlags.h"
 #include "win32/user32/WindowStyles.h"
@@ -154,7 +155,11 @@ void WindowTree::Free(Window* window) {
         window->queue->timers.KillAllOf(window->handle);
         window->queue->RemovePaint(window->handle);
     }
-    if (window->region != nullptr) GdiObjects::Instance().Delete(window->region);
+    if (window->region != nullptr || window->surface != nullptr) {
+        GdiLock gdi;
+        GdiObjects::Instance().Delete(window->region);
+        GdiObjects::Instance().Delete(window->surface);
+    }
     if (window->menu != nullptr && !window->IsChild()) MenuTable::Instance().Destroy(window->menu);
     WindowClassRegistry::Instance().Release(window->windowClass);
     Desktop::Instance().Forget(window);

@@ -103,6 +103,37 @@ TEST_F(ScriptedEngineTest, PageArrivesAndLoadsAtItsTimesOnTheClock) {
     EXPECT_FALSE(browser->IsLoading());
 }
 
+TEST_F(ScriptedEngineTest, ThePagesViewShowsItsAddressAndTitle) {
+    engine->AddPage(u"http://a/", Page(u"첫 페이지"));
+    engine->AddPage(u"http://b/", Page(u"둘째 페이지"));
+    ShowWindow(host, SW_SHOW);
+    const auto browser = Create(u"http://a/");
+    ASSERT_TRUE(browser);
+    // The view, at client (10, 20) of the host, is white until the page arrives.
+    const HWND view = GetWindow(browser->GetHost()->GetWindowHandle(), GW_CHILD);
+    RECT r{};
+    GetWindowRect(view, &r);
+    auto picture = [&] {
+        std::vector<std::uint32_t> rows;
+        const auto screen = desktop.Picture();
+        for (int y = r.top; y < r.top + 60; ++y) {
+            for (int x = r.left; x < r.right; ++x) rows.push_back(screen.At(x, y));
+        }
+        return rows;
+    };
+    auto inked = [](const std::vector<std::uint32_t>& rows) {
+        return std::count_if(rows.begin(), rows.end(),
+                             [](std::uint32_t p) { return p != 0xFFFFFF; });
+    };
+    EXPECT_EQ(inked(picture()), 0);
+    desktop.AdvanceBy(30);
+    const auto first = picture();
+    EXPECT_GT(inked(first), 100);
+    browser->GetMainFrame()->LoadURL(u"http://b/");
+    desktop.AdvanceBy(30);
+    EXPECT_NE(picture(), first);
+}
+
 TEST_F(ScriptedEngineTest, MissingDocumentIsFetchedAgainByReloadingWithoutCache) {
     engine->AddPage(u"http://a/", Page(u"A", ScriptedPage::kNever));
     const auto browser = Create(u"http://a/");

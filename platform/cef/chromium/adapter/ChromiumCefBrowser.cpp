@@ -6,6 +6,7 @@
 #include "cef/chromium/adapter/ChromiumBackend.h"
 #include "win32/Windows.h"
 #include "win32/base/RunLoop.h"
+#include "win32/gdi32/PngCodec.h"
 
 namespace lumeno::cef::chromium {
 namespace {
@@ -147,6 +148,13 @@ void ChromiumCefBrowser::OnTitleChange(ChromiumBrowser& page, const std::string&
     // The blank page every target starts with has a title too; it is not the browser's.
     if (!IsOpen() || !page.HasDocument() || !options_.client) return;
     if (auto handler = options_.client->GetDisplayHandler()) handler->OnTitleChange(this, title);
+}
+
+void ChromiumCefBrowser::OnPageFrame(ChromiumBrowser&, const std::vector<std::uint8_t>& png) {
+    if (window_ == nullptr) return;
+    std::optional<win32::Bitmap> picture =
+        win32::DecodePng(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    if (picture) BrowserWindow::ShowPicture(window_, std::move(*picture));
 }
 
 void ChromiumCefBrowser::OnContextMenu(ChromiumBrowser&, int x, int y,

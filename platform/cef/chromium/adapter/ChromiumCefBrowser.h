@@ -124,6 +124,7 @@ public:
     void OnCreateFailed(ChromiumBrowser& page, const std::string& why) override;
     void OnAddressChange(ChromiumBrowser& page, const std::string& url) override;
     void OnTitleChange(ChromiumBrowser& page, const std::string& title) override;
+    void OnPageFrame(ChromiumBrowser& page, const std::vector<std::uint8_t>& png) override;
     void OnContextMenu(ChromiumBrowser& page, int x, int y, const std::string& frameUrl) override;
     void OnPopup(ChromiumBrowser& opener, ChromiumBrowser& popup,
                  const PopupFeatures& features) override;

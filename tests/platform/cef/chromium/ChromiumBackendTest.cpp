@@ -20,6 +20,7 @@
 #include "support/ProcFiles.h"
 #include "win32/Windows.h"
 #include "win32/kernel32/WinPath.h"
+#include "win32/win32u/DesktopControl.h"
 
 namespace lumeno::cef::test {
 
@@ -152,6 +153,36 @@ TEST_F(ChromiumBackendTest, PageHasItsWindowsSizeTheSettingsAndTheScriptObject) 
     EXPECT_THAT(line, HasSubstr("--lang=ko-KR "));
     EXPECT_EQ(line.find("--no-sandbox") != std::string::npos, geteuid() == 0);
     EXPECT_EQ(line.find("--ignore-certificate-errors"), std::string::npos);
+}
+
+TEST_F(ChromiumBackendTest, TheBrowsersWindowShowsThePagesPixels) {
+    auto browser = Open("/block", TestPage::Titled("Block"));
+    ASSERT_TRUE(browser);
+    // A red block at page (40, 50), 100 × 60.
+    browser->GetMainFrame()->ExecuteJavaScript(
+        "document.body.style.margin = '0'; document.body.style.background = 'white';"
+        "document.body.innerHTML = '<div style=\"position:absolute;left:40px;top:50px;"
+        "width:100px;height:60px;background:rgb(200,10,20)\"></div>';",
+        browser->GetMainFrame()->GetURL(), 0);
+    const HWND view = GetWindow(browser->GetHost()->GetWindowHandle(), GW_CHILD);
+    RECT page{}, frame{};
+    GetWindowRect(view, &page);
+    GetWindowRect(host, &frame);
+    win32::DesktopControl desktop;
+    auto pixel = [&](int x, int y) {
+        const auto picture = desktop.WindowPicture(host);
+        return picture ? picture->At(page.left - frame.left + x, page.top - frame.top + y) : 0u;
+    };
+    // The engine sends a new frame when the page changes; the window shows it.
+    EXPECT_TRUE(harness.RunUntil([&] { return pixel(60, 70) == 0xC80A14; }, kBoundMs));
+    EXPECT_EQ(pixel(139, 109), 0xC80A14u);
+    EXPECT_EQ(pixel(20, 20), 0xFFFFFFu);
+    EXPECT_EQ(pixel(150, 70), 0xFFFFFFu);
+    // The block moved: so does the picture.
+    browser->GetMainFrame()->ExecuteJavaScript("document.body.firstChild.style.left = '200px';",
+                                               browser->GetMainFrame()->GetURL(), 0);
+    EXPECT_TRUE(harness.RunUntil([&] { return pixel(220, 70) == 0xC80A14; }, kBoundMs));
+    EXPECT_EQ(pixel(60, 70), 0xFFFFFFu);
 }
 
 TEST_F(ChromiumBackendTest, PopupWindowIsSizedFromTheFeaturesAndResizesItsPage) {

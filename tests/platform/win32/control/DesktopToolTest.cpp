@@ -2,9 +2,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/win32/session/DesktopFixture.h"
+#include "win32/gdi32/PixelTarget.h"
+#include "win32/gdi32/PngCodec.h"
+#include "win32/win32u/DesktopScene.h"
 
 namespace lumeno::win32::testing {
 namespace {
@@ -199,6 +205,64 @@ TEST_F(DesktopToolTest, RefusesWhatItCannotDo) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
         EXPECT_EQ(RunTool(c.arguments).status, c.status);
     }
+}
+
+}  // namespace
+}  // namespace lumeno::win32::testing
+
+namespace lumeno::win32::testing {
+namespace {
+
+class DesktopSnapshotTest : public DesktopFixture {
+protected:
+    std::optional<Bitmap> Picture(const std::vector<std::string>& arguments) {
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.status, 0);
+        if (run.status != 0) return std::nullopt;
+        std::ifstream in(arguments[1], std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        std::remove(arguments[1].c_str());
+        return DecodePng(bytes);
+    }
+    const std::string file = ::testing::TempDir() + "/lumeno-snapshot-test.png";
+};
+
+TEST_F(DesktopSnapshotTest, TheWholeDesktopAndOneWindowOfEveryProcess) {
+    answers[WM_PAINT] = [](HWND h, UINT, WPARAM, LPARAM) -> LRESULT {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HBRUSH red = CreateSolidBrush(RGB(220, 20, 30));
+        FillRect(dc, &ps.rcPaint, red);
+        DeleteObject(red);
+        EndPaint(h, &ps);
+        return 0;
+    };
+    const HWND mine = MakeWindow(u"Mine", {500, 400, 600, 450});
+    ChildProcess& helper = StartHelper();
+    const HWND theirs = HelperWindow(helper, "Helper", "Theirs", {100, 100, 400, 300});
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(mine, nullptr, FALSE); }));
+
+    const auto desktop = Picture({"snapshot", file});
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(desktop->width, 1920);
+    EXPECT_EQ(ColorOf(desktop->At(550, 420)), RGB(220, 20, 30));    // this process's window
+    EXPECT_EQ(ColorOf(desktop->At(150, 150)), RGB(255, 255, 255));  // the helper's
+    EXPECT_EQ(ColorOf(desktop->At(50, 50)), kDesktopBackground);
+    EXPECT_EQ(ColorOf(desktop->At(900, 1060)), RGB(32, 32, 32));  // the taskbar
+
+    const auto window = Picture({"snapshot", file, Hex(theirs)});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->width, 300);
+    EXPECT_EQ(window->height, 200);
+    const auto own = Picture({"snapshot", file, Hex(mine)});
+    ASSERT_TRUE(own);
+    EXPECT_EQ(ColorOf(own->At(0, 0)), RGB(220, 20, 30));
+
+    EXPECT_EQ(RunTool({"snapshot", file, "7fffff"}).status, 1);  // no such window
+    EXPECT_EQ(RunTool({"snapshot"}).status, 2);
+    EXPECT_EQ(RunTool({"snapshot", file, "zz"}).status, 2);
+    EXPECT_EQ(RunTool({"snapshot", "/nonexistent-folder/x.png"}).status, 1);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST(DesktopProtocolTest, RequestsComeBackAsTheyWent) {
         {16, TrayClickRequest{0x01010010, 5, TrayClickKind::Double}},
         {17, ChooseMenuRequest{32773}},
         {18, AnswerBoxRequest{-6}},
+        {19, SnapshotRequest{0x01010010, SnapshotKind::Backdrop}},
     };
     for (const DesktopRequest& q : requests) {
         SCOPED_TRACE(q.id);
@@ -146,6 +147,8 @@ TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
     badButton[5] = 2;
     std::string badTrayClick = EncodeRequest({0, TrayClickRequest{}});
     badTrayClick[13] = 3;
+    std::string badSnapshot = EncodeRequest({0, SnapshotRequest{}});
+    badSnapshot[9] = 3;
     FrameWriter hugeCount;
     hugeCount.U8(static_cast<std::uint8_t>(FrameKind::FindWindow));
     hugeCount.U32(1);
@@ -167,7 +170,7 @@ TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
 
     for (const std::string& body : {std::string(), valid.substr(0, valid.size() - 1), valid + "x",
                                     std::string("\x63\0\0\0\0", 5), badButton, badTrayClick,
-                                    hugeCount.body(), bigCopy.body(), replyBody}) {
+                                    badSnapshot, hugeCount.body(), bigCopy.body(), replyBody}) {
         EXPECT_FALSE(DecodeRequest(body)) << body.size();
     }
     EXPECT_TRUE(DecodeReply(replyBody));

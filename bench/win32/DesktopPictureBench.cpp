@@ -1,0 +1,52 @@
+// Composing the desktop's picture: a 1280 × 720 screen with ten painted windows, two of
+// them layered and two cut by regions, with the taskbar and its clock.
+#include <benchmark/benchmark.h>
+
+#include "win32/Windows.h"
+#include "win32/win32u/DesktopControl.h"
+#include "win32/win32u/ScopedVirtualClock.h"
+
+namespace {
+
+using lumeno::win32::DesktopControl;
+
+LRESULT PaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH brush = CreateSolidBrush(RGB(212, 233, 242));
+    const RECT header{0, 0, 400, 29};
+    FillRect(dc, &header, brush);
+    DeleteObject(brush);
+    RECT text{10, 40, 300, 200};
+    DrawTextW(dc, u"코스피 지수가 2,500선을 회복했습니다.", -1, &text, DT_WORDBREAK);
+    EndPaint(h, &ps);
+    return 0;
+}
+
+void BM_ComposeDesktop(benchmark::State& state) {
+    lumeno::win32::ScopedVirtualClock clock;
+    DesktopControl desktop;
+    desktop.SetScreen(1280, 720);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PaintingProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = u"BenchWindow";
+    RegisterClassW(&wc);
+    for (int i = 0; i < 10; ++i) {
+        const DWORD ex = i < 2 ? WS_EX_LAYERED : 0;
+        HWND h = CreateWindowExW(ex, u"BenchWindow", u"창", WS_POPUP | WS_VISIBLE, 40 + i * 90,
+                                 30 + i * 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        if (i < 2) SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
+        if (i == 2 || i == 3) SetWindowRgn(h, CreateRectRgn(5, 5, 395, 295), FALSE);
+    }
+    desktop.RunUntilIdle();
+    for (auto _ : state) benchmark::DoNotOptimize(desktop.Picture());
+    state.counters["pictures/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    desktop.Reset();
+    UnregisterClassW(u"BenchWindow", nullptr);
+}
+BENCHMARK(BM_ComposeDesktop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
