@@ -1,6 +1,7 @@
 // A small bordered window showing one line of text: the background filled, a one-pixel
-// border along the client edges, the text vertically centred inside the margin and ended
-// with an ellipsis when it does not fit.
+// border along the client edges, and the text, in 8-point "굴림", inside the margin,
+// vertically centred and ended with an ellipsis when it does not fit. It paints through an
+// off-screen surface (CMemoryDC); its timer 11010 paints it at once.
 //
 // Thread: the UI thread. The object is owned by its creator (the controller embeds it);
 // the window goes with the object at the latest.
@@ -27,14 +28,20 @@ public:
     void SetBkColor(COLORREF color);
     void SetTextColor(COLORREF color);
 
-    const std::u16string& Text() const { return m_strText; }
-    int Margin() const { return m_nMargin; }
-    COLORREF BkColor() const { return m_crBack; }
-    COLORREF TextColor() const { return m_crText; }
+    static const MessageMap& ClassMessageMap();
+    const MessageMap& GetMessageMap() const override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnPaint();
+    void OnTimer(UINT_PTR nIDEvent);
 
 private:
+    void Draw(CDC& target);
+
     std::u16string m_strText;
     COLORREF m_crBack = RGB(255, 255, 255);
     COLORREF m_crText = RGB(0, 0, 0);
+    CFont m_font;
     int m_nMargin = 1;
 };
