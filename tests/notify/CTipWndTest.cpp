@@ -1,5 +1,5 @@
-// The tip window's picture: background, one-pixel border, the text inside the margin and
-// kept inside it, and the paint timer that draws it at once.
+// The tip window's picture: background, one-pixel border, the text inside the margin even
+// when it is too long, and the paint timer that draws it at once.
 #include <gtest/gtest.h>
 
 #include <string>
