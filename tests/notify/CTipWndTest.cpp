@@ -6,6 +6,7 @@
 
 #include "afx/Afx.h"
 #include "notify/CTipWnd.h"
+#include "win32/gdi32/PixelTarget.h"
 #include "win32/win32u/DesktopControl.h"
 #include "win32/win32u/ScopedVirtualClock.h"
 
@@ -34,9 +35,10 @@ protected:
     }
     // Whether any pixel of the screen rectangle differs from `color`.
     bool Ink(RECT r, COLORREF color) const {
+        const lumeno::win32::Bitmap screen = desktop.Picture();
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x) {
-                if (desktop.Pixel(x, y) != color) return true;
+                if (screen.At(x, y) != lumeno::win32::PixelOf(color)) return true;
             }
         }
         return false;
