@@ -247,6 +247,10 @@ TEST_F(WinAppTest, TaskbarInteractionIsSetBeforeTheMainWindowExists) {
 
 TEST_F(WinAppTest, StartUpServicesReportWhatTheSystemOffers) {
     EXPECT_TRUE(AfxSocketInit());
+    // Windows Sockets really started: sockets can be made.
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_NE(s, INVALID_SOCKET);
+    closesocket(s);
     EXPECT_TRUE(AfxOleInit());
     EXPECT_TRUE(SystemSupport::IsOleInitialized());
     AfxOleTerm();
