@@ -7,7 +7,6 @@
 //     included. Each page's JSRecv answers with a tray balloon (GBN 9000 / CMD 26 through
 //     Vamoro.jsPacket), so the controller sees when every page has run it.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "ProgramLoop.h"
 #include "app/ProgramState.h"
@@ -24,6 +22,7 @@
 #include "cef/Engine.h"
 #include "cef/scripted/ScriptedEngine.h"
 #include "controller/CMainFrame.h"
+#include "controller/MainPageServer.h"
 #include "win32/Windows.h"
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
@@ -42,34 +41,6 @@ public:
         m_configPath = std::move(configPath);
         SetRegistryKey(u"Lumeno");
     }
-};
-
-// Serves the chat pages on 127.0.0.1; each page answers JSRecv with a balloon request.
-class PageServer {
-public:
-    PageServer() {
-        server_.Get(".*", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(
-                "<html><body><script>function JSRecv(t) { Vamoro.jsPacket("
-                "'<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>got</MSG></PKT>'); }</script>"
-                "</body></html>",
-                "text/html; charset=utf-8");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~PageServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 // The controller with `windows` chat windows (the main one and plain ones), in a folder,
@@ -176,8 +147,11 @@ void BM_FanOutScripted(benchmark::State& state) {
 BENCHMARK(BM_FanOutScripted)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_FanOutChromium(benchmark::State& state) {
-    PageServer server;
-    Program program(nullptr, static_cast<int>(state.range(0)), server.Url("/tt"));
+    // Each page answers JSRecv with a balloon request.
+    MainPageServer server(
+        "JSRecv = function(t) { Vamoro.jsPacket("
+        "'<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>got</MSG></PKT>'); };");
+    Program program(nullptr, static_cast<int>(state.range(0)), server.Url());
     if (!program.Ready()) {
         state.SkipWithError("the engine did not start (is chromium installed?)");
         return;

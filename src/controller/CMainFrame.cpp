@@ -7,6 +7,8 @@
 #include "controller/AutoStart.h"
 #include "controller/RunOrUpdate.h"
 #include "controller/TraderAccounts.h"
+#include "net/CVamoroSocket.h"
+#include "net/GetMachineId.h"
 #include "notify/TrayMenu.h"
 #include "windows/CMyBrowserFrame.h"
 #include "windows/CMyBrowserView.h"
@@ -169,16 +171,20 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 
 void CMainFrame::StartConnection() {
     KillTimer(kConnectTimer);
+    ProgramState::Current()->SetMachineIdentity(GetMachineId());
     GetMainChatWindow();
-    StartSession();
+    // One session at a time: the old one goes before the new one connects.
+    m_pSocket.reset();
+    m_pSocket = std::make_unique<CVamoroSocket>();
+    m_pSocket->ConnectToService();
     SetTimer(kWatchdogTimer, 10000);
     SetTimer(kVersionCheckTimer, 15000);
 }
 
 void CMainFrame::WatchSession() {
-    if (IsSessionConnected()) {
+    if (m_pSocket != nullptr && m_pSocket->IsConnected()) {
         PacketText keepAlive(kKeepAlive);
-        SendToSession(keepAlive);
+        m_pSocket->SendPacket(keepAlive);
         return;
     }
     KillTimer(kWatchdogTimer);
@@ -391,8 +397,9 @@ LRESULT CMainFrame::ExecutePacket(PacketText* packet, LPARAM route) {
     if (route == kRouteFromService) {
         if (kind == kAlert) RaiseAlarm(*packet);
         FanOut(*packet);
-    } else if (route == kRouteToService) {
-        SendToSession(*packet);
+    } else if (route == kRouteToService && m_pSocket != nullptr) {
+        // A record for the service before the first session exists is dropped.
+        m_pSocket->SendPacket(*packet);
     }
     return 0;
 }
@@ -624,12 +631,6 @@ void CMainFrame::FanOut(const PacketText& packet) {
 
 // ---- Seams -----------------------------------------------------------------------------
 // Each is filled by the task that builds its part; none pretends to have an effect.
-
-void CMainFrame::StartSession() {}
-
-bool CMainFrame::IsSessionConnected() const { return false; }
-
-void CMainFrame::SendToSession(PacketText&) {}
 
 void CMainFrame::CheckTradingPrograms() {}
 

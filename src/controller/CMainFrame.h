@@ -42,6 +42,7 @@
 #include "windows/CChildView.h"
 
 class CMyBrowserFrame;
+class CVamoroSocket;
 class ZintraConfig;
 
 class CMainFrame : public CFrameWnd {
@@ -150,12 +151,6 @@ private:
     CMyBrowserFrame* RegisteredChatWindow(HWND window) const;
 
     // Seams of neighbouring parts of the controller, whose own tasks write their bodies.
-    // The session with the chat service: works out the machine identity, replaces the
-    // session object and starts its connection.
-    void StartSession();
-    bool IsSessionConnected() const;
-    // Hands a record to the session's send; dropped while there is no session.
-    void SendToSession(PacketText& packet);
     // Makes sure a trading-program instance runs for every account of the trader list.
     void CheckTradingPrograms();
     // A notification popup for an alert record, placed after `insertAfter`.
@@ -164,6 +159,8 @@ private:
     void OpenPopupBrowser(const PacketText& packet);
 
     // Fields, in the order the program's state is described.
+    // The session with the chat service; none until timer 50000 first fires.
+    std::unique_ptr<CVamoroSocket> m_pSocket;
     CTrayIcon m_trayIcon;
     std::vector<_SECHANDLE> m_traders;
     std::vector<ChatWindowEntry> m_windows;

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/win32/ws2_32/LoopbackPeer.h"
+#include "win32/iphlpapi/NetworkAdapters.h"
 #include "win32/kernel32/WinPath.h"
 #include "windows/ChatPages.h"
 
@@ -26,6 +28,12 @@ void ControllerFixture::SetUp() {
     setenv("HOME", (temp() / "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     clock_.emplace();
+    WSADATA sockets;
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &sockets), 0);
+    // The machine identity the session logs in with.
+    lumeno::win32::iphlpapi::NetworkAdapters::Override(
+        std::vector<lumeno::win32::iphlpapi::NetworkAdapter>{
+            {"eth0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, 2, true, {}}});
     cef::Engine::UseBackend(engine);
     clientApp = new ClientApp;
     ASSERT_TRUE(cef_initialize(CefMainArgs(), CefSettings(), clientApp, nullptr));
@@ -38,6 +46,8 @@ void ControllerFixture::TearDown() {
     cef_shutdown();
     clientApp = nullptr;
     app.reset();
+    lumeno::win32::iphlpapi::NetworkAdapters::Override(std::nullopt);
+    WSACleanup();
     clock_.reset();
     for (const auto& [name, value] : saved_) {
         if (value) {
@@ -55,8 +65,12 @@ std::string ControllerFixture::TraderExeFile() const {
 
 void ControllerFixture::Start(const std::string& ini) {
     // Ending trading programs must never reach a process the case did not start: unless
-    // the case names one, the trading program's name is the case's own.
-    WriteBytes(temp() / "zintra.ini", ini + "\n[ZINTRA]\nEXEFILE=" + TraderExeFile() + "\n");
+    // the case names one, the trading program's name is the case's own. Nor does the
+    // session reach a service the case did not start: unless named, its port is one
+    // nothing listens on.
+    WriteBytes(temp() / "zintra.ini", ini + "\n[ZINTRA]\nEXEFILE=" + TraderExeFile() +
+                                          "\nSERVER=127.0.0.1\nPORT=" +
+                                          std::to_string(win32::testing::RefusingPort()) + "\n");
     app = std::make_unique<TestApp>(WinTemp("zintra.ini"));
     frame = new CMainFrame;
     app->m_pMainWnd = frame;

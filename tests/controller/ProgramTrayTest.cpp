@@ -4,22 +4,18 @@
 // tool, hides and refreshes the window; the exit asks first and ends the program on Yes.
 // A second start shows the hidden main chat window and hands its packet to the page.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "MainPageServer.h"
 #include "app/ProgramFixture.h"
 #include "win32/Windows.h"
 #include "win32/kernel32/WinPath.h"
@@ -29,68 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// Serves the main chat page on 127.0.0.1, counts its requests and keeps what the page
-// received through JSRecv (the page posts each text back).
-class MainPageServer {
-public:
-    // `onLoad`: what the page's script does once it is there.
-    explicit MainPageServer(std::string onLoad = "") {
-        server_.Get("/tt", [this, onLoad](const httplib::Request&, httplib::Response& res) {
-            ++requests_;
-            res.set_content(
-                "<html><head><title>main</title></head><body>루메노</body><script>"
-                "function JSRecv(t) { fetch('/got', {method: 'POST', body: t}); }" +
-                    onLoad + "</script></html>",
-                "text/html; charset=utf-8");
-        });
-        // The page asks for packets to send, one per request: what Send queued.
-        server_.Get("/next", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex_);
-            std::string next;
-            if (!outgoing_.empty()) {
-                next = outgoing_.front();
-                outgoing_.pop_front();
-            }
-            res.set_content(next, "text/plain; charset=utf-8");
-        });
-        server_.Post("/got", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex_);
-            received_.push_back(req.body);
-            res.status = 204;
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~MainPageServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/tt"; }
-    int Requests() const { return requests_; }
-    std::vector<std::string> Received() {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    // The page sends `packet` through Vamoro.jsPacket (when its script polls, see below).
-    void Send(std::string packet) {
-        std::lock_guard lock(mutex_);
-        outgoing_.push_back(std::move(packet));
-    }
-    bool HasReceived(const std::string& text) {
-        const auto got = Received();
-        return std::find(got.begin(), got.end(), text) != got.end();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> received_;
-    std::deque<std::string> outgoing_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::atomic<int> requests_{0};
-    std::thread thread_;
-};
 
 class ProgramTrayTest : public lumeno::app::testing::ProgramFixture {
 protected:
