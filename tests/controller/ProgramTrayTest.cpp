@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using lumeno::win32::testing::ChildProcess;
 
 class ProgramTrayTest : public lumeno::app::testing::ProgramFixture {
 protected:
@@ -222,6 +223,55 @@ TEST_F(ProgramTrayTest, TradingProgramInstancesGetThePagesAndTheTraysCommands) {
     EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 
     ASSERT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s));
+}
+
+TEST_F(ProgramTrayTest, TheSessionWithTheChatServiceBringsAlertsAndChatToThePage) {
+    ChildProcess service(LUMENO_CHAT_SERVICE, {"--session-port", "0"});
+    const std::optional<std::string> listening = service.ReadLine();
+    ASSERT_TRUE(listening && listening->rfind("session-port ", 0) == 0);
+    const std::string port = listening->substr(13);
+    // A page that sends whatever the test queues for it.
+    MainPageServer page(
+        "setInterval(function() { fetch('/next').then(function(r) { return r.text(); })"
+        ".then(function(t) { if (t) Vamoro.jsPacket(t); }); }, 100);");
+    const fs::path program =
+        Install("install", std::string("[ZINTRA]\nTIT=") + kTitle + "\nURL=" + page.Url() +
+                               "\nSERVER=127.0.0.1\nPORT=" + port + "\n");
+    auto lumeno = Start(program);
+
+    // The login, a second after the start, with the machine's identity.
+    std::optional<std::string> login;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            while (auto line = service.ReadLine(0ms)) {
+                if (line->rfind("login 1 ", 0) == 0) login = *line;
+            }
+            return login.has_value();
+        },
+        30s));
+    EXPECT_NE(login->find("\"PC\""), std::string::npos) << *login;
+
+    // A chat message from the page goes to the service, which relays it to every member,
+    // this program included.
+    page.Send("<PKT><GBN>3000</GBN><MSG>안녕하세요</MSG></PKT>");
+    EXPECT_TRUE(PumpUntil(
+        [&] { return page.HasReceived("<PKT><GBN>3000</GBN><MSG>안녕하세요</MSG></PKT>"); }, 30s))
+        << "the page's own chat message, back from the service";
+
+    service.Write(
+        "alert {\"KIND\": \"buy\", \"ROOMNO\": 3, \"ROOMNM\": \"급등주\", \"NMSG\": \"매수\"}\n");
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return page.HasReceived(
+                "<PKT><GBN>2005</GBN><KIND>buy</KIND><ROOMNO>3</ROOMNO><ROOMNM>급등주</ROOMNM>"
+                "<NMSG>매수</NMSG><CLOSESEC>20</CLOSESEC><SOUND>ON</SOUND></PKT>");
+        },
+        30s))
+        << "the alert, with the alarm defaults filled in";
+
+    ASSERT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
     EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s));
 }
