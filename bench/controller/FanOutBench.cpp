@@ -23,6 +23,7 @@
 #include "cef/scripted/ScriptedEngine.h"
 #include "controller/CMainFrame.h"
 #include "controller/MainPageServer.h"
+#include "platform/win32/ws2_32/LoopbackPeer.h"
 #include "win32/Windows.h"
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
@@ -57,7 +58,10 @@ public:
         setenv("LUMENO_SESSION_DIR", (folder_ + "/session").c_str(), 1);
         setenv("HOME", folder_.c_str(), 1);
         setenv("TMPDIR", folder_.c_str(), 1);
-        std::ofstream(folder_ + "/zintra.ini") << "[ZINTRA]\nURL=" << pageUrl << "\n";
+        // The session goes nowhere: its port is one nothing listens on.
+        std::ofstream(folder_ + "/zintra.ini")
+            << "[ZINTRA]\nURL=" << pageUrl
+            << "\nSERVER=127.0.0.1\nPORT=" << lumeno::win32::testing::RefusingPort() << "\n";
         if (backend) {
             lumeno::cef::Engine::UseBackend(backend);
         } else {
