@@ -629,8 +629,8 @@ void CMainFrame::FanOut(const PacketText& packet) {
     }
 }
 
-// ---- Seams -----------------------------------------------------------------------------
-// Each is filled by the task that builds its part; none pretends to have an effect.
+// ---- Parts not built yet ---------------------------------------------------------------
+// Each is filled in by the part it belongs to; none pretends to have an effect.
 
 void CMainFrame::CheckTradingPrograms() {}
 

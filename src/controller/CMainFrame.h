@@ -150,7 +150,8 @@ private:
     // The registered chat window of handle `window`, when that window still exists.
     CMyBrowserFrame* RegisteredChatWindow(HWND window) const;
 
-    // Seams of neighbouring parts of the controller, whose own tasks write their bodies.
+    // Operations of parts not built yet (the trading-program link, notification popups,
+    // popup browser windows): until those parts fill them in, they do nothing.
     // Makes sure a trading-program instance runs for every account of the trader list.
     void CheckTradingPrograms();
     // A notification popup for an alert record, placed after `insertAfter`.
