@@ -171,16 +171,21 @@ struct COPYDATASTRUCT {
 using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
 LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+inline constexpr DWORD ISMEX_NOSEND = 0x00000000;
+inline constexpr DWORD ISMEX_SEND = 0x00000001;
+// Whether the message the calling thread is handling was sent by another thread or
+// another process (ISMEX_SEND); ISMEX_NOSEND for posted messages, messages the thread
+// sent itself and no message at all. Messages the thread sends itself while it handles
+// such a message are direct calls and keep the answer of that message, as on Windows.
+// `reserved` must be null.
+DWORD InSendMessageEx(LPVOID reserved);
+BOOL InSendMessage();
 BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
-// TRUE while the calling thread runs a message sent to it from another thread or another
-// process (FALSE for its own sends and for posted messages): a receiver that takes a
-// parameter for a pointer of its own checks it first.
-BOOL InSendMessage();
 LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The position of the cursor and the time of the last message retrieved.
 DWORD GetMessagePos();

@@ -117,6 +117,13 @@ LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Send(hWnd, msg, wParam, lParam);
 }
 
+DWORD InSendMessageEx(LPVOID) {
+    UserLock lock;
+    return ThreadQueue::Current().receiving;
+}
+
+BOOL InSendMessage() { return InSendMessageEx(nullptr) != ISMEX_NOSEND ? TRUE : FALSE; }
+
 BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     UserLock lock;
     return Post(hWnd, msg, wParam, lParam) ? TRUE : FALSE;
@@ -184,11 +191,6 @@ LRESULT DispatchMessageW(const MSG* msg) {
         return 0;
     }
     return CallProcedure(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-BOOL InSendMessage() {
-    UserLock lock;
-    return ThreadQueue::Current().runningIncoming > 0 ? TRUE : FALSE;
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

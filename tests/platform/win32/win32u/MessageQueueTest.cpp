@@ -156,14 +156,8 @@ TEST_F(QueueTest, FilterSelectsByWindowAndRangeButQuitPassesEveryFilter) {
 
 TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     std::atomic<LRESULT> answer{0};
-    std::map<std::pair<UINT, WPARAM>, BOOL> inSend;  // InSendMessage() per message
-    answers[WM_USER + 2] = [&](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
-        inSend[{WM_USER + 2, w}] = InSendMessage();
+    answers[WM_USER + 2] = [](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
         return static_cast<LRESULT>(w * 2);
-    };
-    answers[WM_USER] = [&](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
-        inSend[{WM_USER, w}] = InSendMessage();
-        return 0;
     };
     clock.reset();  // the other thread's send waits in real time
     std::thread other([&] {
@@ -180,14 +174,35 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     other.join();
     EXPECT_EQ(answer.load(), 42);
     EXPECT_EQ(Names(got), (Seq{"USER", "USER+1"}));
-    SendMessageW(hwnd, WM_USER + 2, 1, 0);
-    const std::map<std::pair<UINT, WPARAM>, BOOL> expected = {
-        {{WM_USER + 2, 21}, TRUE},  // sent from the other thread
-        {{WM_USER, 0}, FALSE},      // posted
-        {{WM_USER + 2, 1}, FALSE},  // sent from this one
+}
+
+TEST_F(QueueTest, InSendMessageTellsSendsFromAnotherThreadApart) {
+    // WM_USER + 3 answers InSendMessageEx; WM_USER + 4 asks it again through a send of
+    // the receiving thread itself, which keeps the outer message's answer.
+    std::vector<DWORD> seen;
+    answers[WM_USER + 3] = [&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        seen.push_back(InSendMessageEx(nullptr));
+        return 0;
     };
-    EXPECT_EQ(inSend, expected);
-    EXPECT_FALSE(InSendMessage());
+    answers[WM_USER + 4] = [&](HWND self, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        return SendMessageW(self, WM_USER + 3, 0, 0);
+    };
+    SendMessageW(hwnd, WM_USER + 3, 0, 0);
+    PostMessageW(hwnd, WM_USER + 3, 0, 0);
+    desktop.RunUntilIdle();
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        SendMessageW(hwnd, WM_USER + 3, 0, 0);
+        SendMessageW(hwnd, WM_USER + 4, 0, 0);
+        done = true;
+    });
+    while (!done) {
+        desktop.RunUntilIdle();
+        std::this_thread::yield();
+    }
+    other.join();
+    EXPECT_EQ(seen, (std::vector<DWORD>{ISMEX_NOSEND, ISMEX_NOSEND, ISMEX_SEND, ISMEX_SEND}));
+    EXPECT_FALSE(InSendMessage()) << "outside every message";
 }
 
 TEST_F(QueueTest, WindowsOfAnotherThreadGoWithThatThread) {
