@@ -20,7 +20,6 @@
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
-#include "win32/win32u/WindowRelations.h"
 #include "win32/win32u/WindowTable.h"
 #include "win32/win32u/WindowTree.h"
 
