@@ -1,6 +1,7 @@
 #include "browser/ClientHandler.h"
 
 #include "afx/Afx.h"
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "app/ZintraConfig.h"
 #include "browser/CMyV8Handler.h"
@@ -22,6 +23,7 @@ HWND ControllerWindow() {
 // A temporary copy of `packet` for the controller, valid for the call.
 void SendToController(const PacketText& packet, LPARAM route) {
     PacketText copy(packet.GetText());
+    const PointerLoan loan(&copy);
     ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
 }
 
@@ -82,6 +84,7 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
         DecoratePopupWindow(TargetWindow(browser));
         return;
     }
+    const PointerLoan loan(browser.get());
     ::SendMessageW(TargetWindow(browser), UWM_BROWSER_CREATED,
                    static_cast<WPARAM>(browser->GetIdentifier()),
                    reinterpret_cast<LPARAM>(browser.get()));

@@ -1,6 +1,7 @@
 #include "controller/CMainFrame.h"
 
 #include "app/AppHelpers.h"
+#include "app/PointerLoan.h"
 #include "app/ProgramState.h"
 #include "app/UserProfile.h"
 #include "app/ZintraConfig.h"
@@ -338,9 +339,9 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case UWM_SHOW_MAIN:
             return ShowMain();
         case UWM_PACKET:
-            // A packet is a pointer into this process: one from another thread or
-            // process is never followed.
-            if (::InSendMessage()) return 0;
+            // A packet is a pointer into this process: only one its sender lends is
+            // followed, never one sent or posted from another thread or process.
+            if (!PointerLoan::Covers(wParam)) return 0;
             return ExecutePacket(reinterpret_cast<PacketText*>(wParam), lParam);
         default:
             break;

@@ -16,7 +16,8 @@
 // (2 s after member data), 50009 ends trading-program processes one per tick.
 //
 // Packets (UWM_PACKET, wParam the sender's PacketText, valid for the call) are executed
-// only when sent from this thread: their pointer must never come from another process.
+// only while the sender on this thread lends them (PointerLoan): their pointer must never
+// come from another thread or process, sent or posted.
 // lParam is the route: 0 execute, 1 from the service (alarm popup and fan-out to every
 // chat window), 2 execute and forward to the service, else the sending window's handle
 // (a new window of CMD 20 is attached to it while it is still a window).

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "browser/MouseCommands.h"
 #include "browser/PostedPackets.h"
@@ -41,9 +42,9 @@ BOOL CMyBrowserView::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CMyBrowserView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_BROWSER_CREATED) {
-        // Only the engine's own announcement, made on this thread: a pointer sent from
-        // another thread or process is nothing of ours.
-        if (!::InSendMessage()) OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
+        // Only the engine's own announcement, which lends the browser: a pointer sent or
+        // posted from anywhere else is nothing of ours.
+        if (PointerLoan::Covers(lParam)) OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
         return 0;
     }
     if (message == UWM_PACKET) {
@@ -292,6 +293,7 @@ void CMyBrowserView::PlaceWindow(const PacketText& packet) {
 void CMyBrowserView::OpenSideWindow(const PacketText& packet) {
     CMyBrowserFrame& frame = *m_pFrame;
     PacketText side(packet.GetText());
+    const PointerLoan loan(&side);
     if (frame.GetKind() != CMyBrowserFrame::kChatRoom && side.GetNumber(u"TP", 0) != 4) {
         ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&side), 0);
         return;
@@ -330,6 +332,7 @@ void CMyBrowserView::OpenInUserBrowser(const PacketText& packet) {
 
 void CMyBrowserView::SendToController(const PacketText& packet, LPARAM route) {
     PacketText copy(packet.GetText());
+    const PointerLoan loan(&copy);
     ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
 }
 

@@ -231,7 +231,8 @@ TEST_P(ProgramAsFirstInstanceTest, AStoppedFirstInstanceIsFoundAndWaitedForOnlyB
     EXPECT_FALSE(withPacket->Wait(0ms)) << "the packet did not wait for its receiver";
     ASSERT_EQ(kill(firstInstance->pid(), SIGCONT), 0);
     EXPECT_TRUE(EndsWhilePumping(*withPacket));
-    EXPECT_TRUE(StillRuns(*firstInstance));
+    const std::optional<int> ended = firstInstance->Wait(0ms);
+    EXPECT_FALSE(ended) << "the first instance ended, wait status " << ended.value_or(0);
 
     PostMessageW(controller, WM_CLOSE, 0, 0);
     EXPECT_TRUE(ExitedWith(*firstInstance, 0));
@@ -255,10 +256,14 @@ TEST_P(ProgramAsFirstInstanceTest, NoOtherProcessHandsItAPointerItFollows) {
     }
     ASSERT_NE(view, nullptr);
 
-    // As any process of the desktop can: a browser and a packet that are addresses of
-    // nothing in the program, then a resize that would lay the browser out.
+    // As any process of the desktop can: browsers and packets that are addresses of
+    // nothing in the program, sent and posted to the view and the controller, then a
+    // resize that would lay the browser out.
     EXPECT_EQ(SendMessageW(view, UWM_BROWSER_CREATED, 1, 0x414141414141), 0);
+    EXPECT_TRUE(PostMessageW(view, UWM_BROWSER_CREATED, 1, 0x414141414141));
     EXPECT_TRUE(PostMessageW(view, UWM_PACKET, 0x414141414141, 0));
+    EXPECT_EQ(SendMessageW(controller, UWM_PACKET, 0x414141414141, 0), 0);
+    EXPECT_TRUE(PostMessageW(controller, UWM_PACKET, 0x414141414141, 0));
     EXPECT_EQ(SendMessageW(view, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200)), 0);
     EXPECT_TRUE(StillRuns(*running));
     EXPECT_TRUE(IsWindow(view));

@@ -332,12 +332,21 @@ TEST_F(CMyBrowserViewTest, OnlyPacketsAndBrowsersTheEngineHandedOverAreTaken) {
     ASSERT_TRUE(frame);
     const HWND view = frame->GetView().GetSafeHwnd();
     // As anyone on the desktop can: a packet's address the engine's client never posted,
-    // and a browser announced from another thread.
+    // another window's browser announced by a post or a send nobody lends it for, and a
+    // browser announced from another thread.
     PacketText stranger(Command(99));
     PostMessageW(view, UWM_PACKET, reinterpret_cast<WPARAM>(&stranger), 0);
     desktop.AdvanceBy(50);
     EXPECT_THAT(controller.packets, IsEmpty());
-    const CefRefPtr<ScriptedBrowser> browser = BrowserOf(*frame);
+    CefBrowser* const engines = frame->GetView().Browser().get();
+    ASSERT_NE(engines, nullptr);
+    CMyBrowserFrame* other = Open(u"");
+    ASSERT_TRUE(other);
+    const auto othersBrowser = reinterpret_cast<LPARAM>(BrowserOf(*other).get());
+    PostMessageW(view, UWM_BROWSER_CREATED, 7, othersBrowser);
+    desktop.AdvanceBy(50);
+    SendMessageW(view, UWM_BROWSER_CREATED, 7, othersBrowser);
+    EXPECT_EQ(frame->GetView().Browser().get(), engines) << "the view keeps the engine's browser";
     std::atomic<bool> announced{false};
     std::thread announcer([&] {
         SendMessageW(view, UWM_BROWSER_CREATED, 7, 0x414141414141);
@@ -346,7 +355,7 @@ TEST_F(CMyBrowserViewTest, OnlyPacketsAndBrowsersTheEngineHandedOverAreTaken) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!announced && std::chrono::steady_clock::now() < deadline) desktop.RunUntilIdle();
     announcer.join();
-    EXPECT_EQ(BrowserOf(*frame), browser) << "the view keeps the engine's browser";
+    EXPECT_EQ(frame->GetView().Browser().get(), engines) << "the view keeps the engine's browser";
 
     PageSends(*frame, Command(99));
     EXPECT_EQ(controller.packets.size(), 1u) << "what the engine posts is taken";
