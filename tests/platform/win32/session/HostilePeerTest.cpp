@@ -115,6 +115,8 @@ TEST_F(HostilePeerTest, AStoppedPeerCostsAConnectionNoMoreThanItsTimeLimit) {
     ChildProcess& helper = HelperWithWindow(theirs);
     const unsigned slot = WindowTable::SlotOf(theirs);
     ASSERT_EQ(kill(helper.pid(), SIGSTOP), 0);
+    EXPECT_EQ(RunTool({"list"}).status, 1)
+        << "the tool says that a stopped process does not answer";
     // Its backlog fills with connections nobody accepts.
     int queued = 0;
     while (queued < 1000 && RawConnect(slot) >= 0) ++queued;
@@ -125,7 +127,7 @@ TEST_F(HostilePeerTest, AStoppedPeerCostsAConnectionNoMoreThanItsTimeLimit) {
     EXPECT_EQ(SendMessageW(theirs, kEcho, 1, 2), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     const ToolRun run = RunTool({"list"});
-    EXPECT_EQ(run.status, 1) << "the tool says that a process does not answer";
+    EXPECT_EQ(run.status, 1) << "nor does a process it cannot reach";
 
     ASSERT_EQ(kill(helper.pid(), SIGCONT), 0);
     for (int fd : std::vector<int>(raw_)) CloseRaw(fd);
