@@ -369,6 +369,9 @@ TEST_F(ProgramTrayTest, TwoAccountsGetATradingProgramEachThatTakesItsCommands) {
 
     // Command 3 with FORCE, then every trading program is ended, one per tick.
     page.Send("<PKT><GBN>9000</GBN><CMD>43</CMD><FORCE>1</FORCE></PKT>");
+    EXPECT_TRUE(Logged("5.2", "2 3 3"));
+    EXPECT_TRUE(PumpUntil([&] { return Lines({"text=\"Q5V TRADER("}).size() == 1; }, 30s))
+        << "one at a time, three seconds apart";
     EXPECT_TRUE(Gone({"text=\"Q5V TRADER("}, 30s));
     EXPECT_TRUE(PumpUntil([&] { return TraderStarts().empty(); }, 10s));
 
