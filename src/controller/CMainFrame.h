@@ -150,14 +150,15 @@ private:
     // The registered chat window of handle `window`, when that window still exists.
     CMyBrowserFrame* RegisteredChatWindow(HWND window) const;
 
-    // Operations of parts not built yet (the trading-program link, notification popups,
-    // popup browser windows): until those parts fill them in, they do nothing.
+    // A notification popup (CNotiWnd) for an alert record, shown without activation and
+    // placed after `insertAfter` (the topmost band or the top of the ordinary windows).
+    void ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter);
+    // A popup browser window (CMyBrowser) made from the packet (CMD 22), shown.
+    void OpenPopupBrowser(const PacketText& packet);
+    // Operations of parts not built yet (the trading-program link): until those parts
+    // fill them in, they do nothing.
     // Makes sure a trading-program instance runs for every account of the trader list.
     void CheckTradingPrograms();
-    // A notification popup for an alert record, placed after `insertAfter`.
-    void ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter);
-    // A popup browser window made from the packet (CMD 22).
-    void OpenPopupBrowser(const PacketText& packet);
 
     // Fields, in the order the program's state is described.
     // The session with the chat service; none until timer 50000 first fires.

@@ -10,6 +10,8 @@ HWND ControllerWindow() {
 
 std::u16string ChatServiceBaseAddress() { return ZintraConfig::ForProgram().ChatServiceAddress(); }
 
+std::u16string LoginPageAddress() { return ChatServiceBaseAddress() + u"login"; }
+
 std::u16string ChatPageAddress(const std::u16string& address) {
     if (address.starts_with(u"http")) return address;
     return ChatServiceBaseAddress() + address;

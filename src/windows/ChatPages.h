@@ -13,6 +13,8 @@
 HWND ControllerWindow();
 // "http://<chat service host>/" of the running installation (ZintraConfig::ForProgram).
 std::u16string ChatServiceBaseAddress();
+// The service's login page: the base address followed by "login".
+std::u16string LoginPageAddress();
 // `address` as it is when it starts with "http" (at its first character), else the base
 // address followed by it: "chat?seq=5" and "/tt" are pages of the service.
 std::u16string ChatPageAddress(const std::u16string& address);
