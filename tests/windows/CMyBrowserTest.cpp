@@ -180,7 +180,9 @@ TEST_P(PopupCommandTest, ThePagesCommandActsOnItsWindow) {
     desktop.RunUntilIdle();
     Outcome outcome{popup, desktop.Info(popup), controller.packets};
     GetParam().expect(outcome, desktop);
-    if (IsWindow(popup)) EXPECT_EQ(desktop.Windows().size(), windows) << "no window opened";
+    if (IsWindow(popup)) {
+        EXPECT_EQ(desktop.Windows().size(), windows) << "no window opened";
+    }
 }
 
 void NothingDone(const Outcome& o, win32::DesktopControl& d) {
@@ -274,8 +276,9 @@ TEST_F(CMyBrowserTest, DragCommandsMoveTheWindowWithTheMouse) {
 }
 
 TEST_F(CMyBrowserTest, ARoomPopupAtTheRightEdgeMakesRoomForItsSideWindow) {
-    HWND popup = Started(u"<TP>2</TP><DLGTIT>급등주</DLGTIT>");
+    HWND popup = Started(u"<TP>2</TP>");
     ASSERT_EQ(WindowRect(popup), kCorner);
+    SetWindowTextW(popup, u"급등주");  // as the page's title sets it
     PageOf(popup, Command(20, u"<URL>side</URL><TP>4</TP>"));
     EXPECT_EQ(WindowRect(popup), (RECT{1479, 860, 1699, 1040})) << "221 pixels to the left";
     ASSERT_EQ(controller.packets.size(), 1u);
