@@ -37,6 +37,23 @@ double Microseconds(Steady::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+// RunUntil that looks at `done` after every message, so the moment is not rounded up to
+// the next wait.
+bool RunUntilSeen(const std::function<bool()>& done, lumeno::win32::TimeMs boundMs = 20000) {
+    const auto end = Steady::now() + std::chrono::milliseconds(boundMs);
+    while (!done()) {
+        if (Steady::now() >= end) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+            cef_do_message_loop_work();
+            if (done()) return true;
+        }
+        lumeno::bench::WaitAWhile(5);
+    }
+    return true;
+}
+
 // The popups the alerts made, destroyed between iterations.
 void DestroyPopups() {
     while (HWND popup = FindWindowW(u"VAMOROBROWSER", nullptr)) DestroyWindow(popup);
@@ -62,12 +79,12 @@ void MeasureAlerts(benchmark::State& state, TcpPeer& service,
         const std::size_t wanted = delivered() + 1;
         const auto sent = Steady::now();
         service.Send(kAlert);
-        if (!RunUntil([] { return FindWindowW(u"VAMOROBROWSER", nullptr) != nullptr; })) {
+        if (!RunUntilSeen([] { return FindWindowW(u"VAMOROBROWSER", nullptr) != nullptr; })) {
             state.SkipWithError("no popup");
             return;
         }
         popupUs += Microseconds(Steady::now() - sent);
-        if (!RunUntil([&] { return delivered() >= wanted; })) {
+        if (!RunUntilSeen([&] { return delivered() >= wanted; })) {
             state.SkipWithError("the page did not run it");
             return;
         }

@@ -31,6 +31,8 @@ BenchProgram::BenchProgram(std::shared_ptr<cef::EngineBackend> backend, int wind
     } else {
         setenv(cef::Engine::kBackendVariable, "chromium", 1);
     }
+    WSADATA sockets;
+    socketsStarted_ = WSAStartup(MAKEWORD(1, 1), &sockets) == 0;
     app_ = std::make_unique<BenchApp>(win32::WindowsPathFromLinux(folder_ + "/zintra.ini"));
     CefSettings settings;
     settings.no_sandbox = true;
@@ -62,6 +64,7 @@ BenchProgram::~BenchProgram() {
     if (running_) cef_shutdown();
     clientApp_ = nullptr;
     app_.reset();
+    if (socketsStarted_) WSACleanup();
     unsetenv(cef::Engine::kBackendVariable);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);

@@ -1,6 +1,7 @@
 // The controller as the program makes it, for benchmarks: with `windows` chat windows (the
 // main one and plain ones on `pageUrl`), in a folder, prefix and session of its own, on the
-// engine given (null: Chromium), its session going to `sessionPort` on 127.0.0.1.
+// engine given (null: Chromium), its session going to `sessionPort` on 127.0.0.1 (the
+// sockets started as the application starts them).
 //
 // Thread: the UI thread; one at a time (it sets the process's environment).
 #pragma once
@@ -42,6 +43,7 @@ private:
     std::string folder_;
     std::unique_ptr<BenchApp> app_;
     CefRefPtr<ClientApp> clientApp_ = new ClientApp;
+    bool socketsStarted_ = false;
     bool running_ = false;
     CMainFrame* frame_ = nullptr;
     HWND controller_ = nullptr;
