@@ -91,18 +91,8 @@ int CNotiWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CNotiWnd::OnTimer(UINT_PTR nIDEvent) {
-    switch (nIDEvent) {
-        case CPopupEntry::kStartTimer:
-            BeginEntry();
-            break;
-        case CPopupEntry::kStepTimer:
-            m_entry.Step(*this, *m_pRecord);
-            break;
-        case CPopupEntry::kCloseTimer:
-            KillTimer(CPopupEntry::kCloseTimer);
-            PostMessage(WM_CLOSE);
-            break;
-    }
+    if (nIDEvent == CPopupEntry::kStartTimer) BeginEntry();
+    m_entry.OnTimer(*this, *m_pRecord, nIDEvent);
     CWnd::OnTimer(nIDEvent);
 }
 

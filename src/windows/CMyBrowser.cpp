@@ -4,7 +4,6 @@
 #include "app/UserProfile.h"
 #include "browser/ClientApp.h"
 #include "browser/MouseCommands.h"
-#include "browser/WebOrigin.h"
 #include "windows/ChatPages.h"
 #include "windows/WorkArea.h"
 
@@ -91,18 +90,8 @@ int CMyBrowser::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CMyBrowser::OnTimer(UINT_PTR nIDEvent) {
-    switch (nIDEvent) {
-        case CPopupEntry::kStartTimer:
-            BeginEntry();
-            break;
-        case CPopupEntry::kStepTimer:
-            m_entry.Step(*this, *m_pPacket);
-            break;
-        case CPopupEntry::kCloseTimer:
-            KillTimer(CPopupEntry::kCloseTimer);
-            PostMessage(WM_CLOSE);
-            break;
-    }
+    if (nIDEvent == CPopupEntry::kStartTimer) BeginEntry();
+    m_entry.OnTimer(*this, *m_pPacket, nIDEvent);
     CWnd::OnTimer(nIDEvent);
 }
 
@@ -154,7 +143,7 @@ void CMyBrowser::FitBrowser() {
 
 void CMyBrowser::ExecutePacket(const PacketText& packet) {
     if (packet.GetNumber(u"GBN", 0) != 9000) {
-        SendToController(packet, 2);
+        SendCopyToController(packet, 2);
         return;
     }
     ExecuteWindowCommand(packet.GetNumber(u"CMD", 0), packet);
@@ -187,7 +176,7 @@ void CMyBrowser::ExecuteWindowCommand(int command, const PacketText& packet) {
             OpenSideWindow(packet);
             break;
         case 23:
-            OpenInUserBrowser(packet);
+            OpenUrlInUserBrowser(packet);
             break;
         case 24:
             FlashWindow(TRUE);
@@ -198,7 +187,7 @@ void CMyBrowser::ExecuteWindowCommand(int command, const PacketText& packet) {
         case 25:
             break;
         default:
-            SendToController(packet, 0);
+            SendCopyToController(packet, 0);
             break;
     }
 }
@@ -240,21 +229,10 @@ void CMyBrowser::OpenSideWindow(const PacketText& packet) {
                    reinterpret_cast<LPARAM>(m_hWnd));
 }
 
-void CMyBrowser::OpenInUserBrowser(const PacketText& packet) const {
-    const std::u16string address = packet.GetValue(u"URL");
-    if (!IsHttpAddress(address)) return;
-    ::ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
 void CMyBrowser::SaveGeometry() {
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return;
     RECT window{};
     GetWindowRect(&window);
     UserProfile(*app).SaveWindowPlacement(UserProfile::PlacedWindow::ChatRoom, PlaceOf(window));
-}
-
-void CMyBrowser::SendToController(const PacketText& packet, LPARAM route) {
-    PacketText copy(packet.GetText());
-    ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
 }

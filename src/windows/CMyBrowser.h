@@ -75,10 +75,7 @@ private:
     void ExecuteWindowCommand(int command, const PacketText& packet);
     void ToggleMaximised();
     void OpenSideWindow(const PacketText& packet);
-    void OpenInUserBrowser(const PacketText& packet) const;
     void SaveGeometry();
-    // Sends a temporary copy of `packet` to the controller with `route` as lParam.
-    static void SendToController(const PacketText& packet, LPARAM route);
 
     std::unique_ptr<PacketText> m_pPacket;
     CPopupEntry m_entry;

@@ -69,6 +69,15 @@ void CPopupEntry::Begin(CWnd& window, const PacketText& record) {
     window.SetTimer(kStepTimer, kStepMs);
 }
 
+void CPopupEntry::OnTimer(CWnd& window, const PacketText& record, UINT_PTR nIDEvent) {
+    if (nIDEvent == kStepTimer) {
+        Step(window, record);
+    } else if (nIDEvent == kCloseTimer) {
+        window.KillTimer(kCloseTimer);
+        window.PostMessage(WM_CLOSE);
+    }
+}
+
 void CPopupEntry::Step(CWnd& window, const PacketText& record) {
     ++m_nStep;
     const int steps = record.GetNumber(u"ANIM_TIME", 10);

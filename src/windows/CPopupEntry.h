@@ -5,10 +5,9 @@
 // sound at the start, and the close timer once the entry is over.
 //
 // The owning window keeps one CPopupEntry, starts its own start timer (kStartTimer) with
-// its own delay, and on expiry calls Begin; it routes kStepTimer to Step and closes itself
-// on kCloseTimer. Record fields read: ANIM (1), ANIM_TIME (10), SOUND ("ON"), CLOSESEC (3),
-// and for the placement WW (220), HH (the owner's default), XX, YY (the work area's
-// bottom-right corner less the size).
+// its own delay, and on expiry calls Begin; it hands every timer to OnTimer. Record fields read:
+// ANIM (1), ANIM_TIME (10), SOUND ("ON"), CLOSESEC (3), and for the placement WW (220), HH (the
+// owner's default), XX, YY (the work area's bottom-right corner less the size).
 //
 // An ANIM_TIME of 0 or less ends the entry at the first step, at full opacity in the final
 // place, with no division by the step count.
@@ -52,10 +51,13 @@ public:
     // when that fails), the window moved beside its final place for ANIM 2 and 3, the
     // alert sound when SOUND is exactly "ON", and the step timer.
     void Begin(CWnd& window, const PacketText& record);
-    // One step (see the header comment); the last starts the close timer when CLOSESEC > 0.
-    void Step(CWnd& window, const PacketText& record);
+    // The entry's own timers: kStepTimer is one step (see the header comment; the last
+    // starts the close timer when CLOSESEC > 0), kCloseTimer posts WM_CLOSE once. Other
+    // timers are left alone.
+    void OnTimer(CWnd& window, const PacketText& record, UINT_PTR nIDEvent);
 
 private:
+    void Step(CWnd& window, const PacketText& record);
     void MoveTo(CWnd& window, int x, int y) const;
     static void StartCloseTimer(CWnd& window, const PacketText& record);
 

@@ -1,11 +1,24 @@
 #include "windows/ChatPages.h"
 
 #include "afx/Afx.h"
+#include "app/UserMessages.h"
 #include "app/ZintraConfig.h"
+#include "browser/WebOrigin.h"
 
 HWND ControllerWindow() {
     CWnd* main = AfxGetMainWnd();
     return main != nullptr ? main->GetSafeHwnd() : nullptr;
+}
+
+void SendCopyToController(const PacketText& packet, LPARAM route) {
+    PacketText copy(packet.GetText());
+    ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
+}
+
+void OpenUrlInUserBrowser(const PacketText& packet) {
+    const std::u16string address = packet.GetValue(u"URL");
+    if (!IsHttpAddress(address)) return;
+    ::ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::u16string ChatServiceBaseAddress() { return ZintraConfig::ForProgram().ChatServiceAddress(); }

@@ -11,6 +11,12 @@
 
 // The controller: the application's main window (AfxGetMainWnd), or null.
 HWND ControllerWindow();
+// Sends the controller UWM_PACKET with a temporary copy of `packet` (valid for the call)
+// and `route` as lParam.
+void SendCopyToController(const PacketText& packet, LPARAM route);
+// Opens the packet's URL with the user's browser (shell verb "open", shown normally) when
+// it is an absolute HTTP or HTTPS address; anything else is ignored.
+void OpenUrlInUserBrowser(const PacketText& packet);
 // "http://<chat service host>/" of the running installation (ZintraConfig::ForProgram).
 std::u16string ChatServiceBaseAddress();
 // The service's login page: the base address followed by "login".
