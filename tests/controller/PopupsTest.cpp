@@ -64,6 +64,15 @@ TEST_F(PopupsTest, AServiceAlertIsATopmostPopupClosingAfterTheUsersSeconds) {
     EXPECT_FALSE(IsWindow(popup));
 }
 
+TEST_F(PopupsTest, ASlidingAlertStaysInTheTopmostBand) {
+    Dispatch(u"<PKT><GBN>2005</GBN><ANIM>3</ANIM></PKT>", 1);
+    desktop.AdvanceBy(1100);
+    auto popups = Popups();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(popups[0].topmost) << "every move of the entry keeps it in its band";
+    EXPECT_EQ(desktop.ZOrder().front(), popups[0].handle);
+}
+
 TEST_F(PopupsTest, WithTheAlarmOffAServiceAlertRaisesNoPopup) {
     Dispatch(u"<PKT><GBN>9000</GBN><CMD>30</CMD><ALARM>OFF</ALARM></PKT>");
     Dispatch(kAlert, 1);
