@@ -1,14 +1,16 @@
 // Alerts and popups as a user meets them, on Chromium: the program started from an
 // installation folder of the test's own, in session with the chat service stand-in on
-// loopback. An alert the service sends raises a notification popup (none while the user's
-// alarm is off, though the record still reaches the chat page); a click on the popup's
-// message opens the room's window on the room's page; a page's CMD 22 opens a popup
-// browser window on its address.
+// loopback. An alert the service sends raises a notification popup in its kind's colours
+// (none while the user's alarm is off, though the record still reaches the chat page); a
+// click on the popup's message opens the room's window on the room's page; a page's CMD 22
+// opens a popup browser window on its address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -17,6 +19,8 @@
 #include "MainPageServer.h"
 #include "app/ProgramFixture.h"
 #include "win32/Windows.h"
+#include "win32/gdi32/PixelTarget.h"
+#include "win32/gdi32/PngCodec.h"
 
 namespace {
 
@@ -123,8 +127,19 @@ TEST_F(ProgramPopupsTest, AnAlertFromTheServiceIsAPopupWhoseMessageOpensTheRoom)
         },
         30s));
 
-    // A click on its message: the room's window on the room's page; the popup stays.
+    // Its picture: the buy header, white below it.
     const std::string handle = popup->substr(0, popup->find(' '));
+    const fs::path picture = TempFolder() / "popup.png";
+    ASSERT_EQ(RunTool({"snapshot", picture.string(), handle}).status, 0);
+    std::ifstream file(picture, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto shown = lumeno::win32::DecodePng(png);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 220);
+    EXPECT_EQ(lumeno::win32::ColorOf(shown->At(100, 1)), RGB(250, 225, 237));
+    EXPECT_EQ(lumeno::win32::ColorOf(shown->At(100, 32)), RGB(255, 255, 255));
+
+    // A click on its message: the room's window on the room's page; the popup stays.
     ASSERT_EQ(RunTool({"click", handle, "100", "80"}).status, 0);
     EXPECT_TRUE(PumpUntil([&] { return HasRoom(page, "1234"); }, 30s)) << "the room's page";
     EXPECT_TRUE(WaitForLine({"text=\"room 1234\"", "visible=1"})) << "its window";
