@@ -133,6 +133,7 @@ TEST_F(ProgramPopupsTest, AnAlertFromTheServiceIsAPopupWhoseMessageOpensTheRoom)
     ASSERT_EQ(RunTool({"snapshot", picture.string(), handle}).status, 0);
     std::ifstream file(picture, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    fs::remove(picture);  // the test's own, not the program's
     const auto shown = lumeno::win32::DecodePng(png);
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->width, 220);
@@ -155,6 +156,7 @@ TEST_F(ProgramPopupsTest, AnAlertFromTheServiceIsAPopupWhoseMessageOpensTheRoom)
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
     EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
         << "nothing of the program is left: " << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
 }
 
 }  // namespace
