@@ -7,6 +7,7 @@
 #include "controller/AutoStart.h"
 #include "controller/RunOrUpdate.h"
 #include "controller/TraderAccounts.h"
+#include "controller/TradingProgramLink.h"
 #include "net/CVamoroSocket.h"
 #include "net/GetMachineId.h"
 #include "notify/CNotiWnd.h"
@@ -267,8 +268,7 @@ void CMainFrame::BringUpMainChatWindow() {
 }
 
 std::u16string CMainFrame::TraderExecutable() const {
-    const ZintraConfig config = Config();
-    return GetExeFolder() + u"\\" + config.TraderExeFolder() + u"\\" + config.TraderExeFile();
+    return TradingProgramLink(Config(), GetExeFolder()).Executable();
 }
 
 void CMainFrame::ShowTrayMenu() {
@@ -631,6 +631,18 @@ void CMainFrame::FanOut(const PacketText& packet) {
     }
 }
 
+// ---- The trading program ---------------------------------------------------------------
+
+void CMainFrame::CheckTradingPrograms() {
+    const TradingProgramLink link(Config(), GetExeFolder());
+    const UINT next = link.Check(m_traders, m_nSelectedTrader, GetSafeHwnd(), m_nMemberNumber,
+                                 [this](std::unique_ptr<PacketText> status) {
+                                     if (CMyBrowserFrame* main = GetMainChatWindow())
+                                         Enqueue(*main, std::move(status));
+                                 });
+    SetTimer(kTraderCheckTimer, next);
+}
+
 // ---- Popups -----------------------------------------------------------------------------
 // Each popup owns itself from its creation on and deletes itself with its window; a failed
 // creation has deleted it already.
@@ -647,8 +659,3 @@ void CMainFrame::OpenPopupBrowser(const PacketText& packet) {
     if (!popup->CreateFromPacket(&packet, CWnd::GetDesktopWindow())) return;
     popup->ShowWindow(SW_SHOW);
 }
-
-// ---- Parts not built yet ---------------------------------------------------------------
-// Each is filled in by the part it belongs to; none pretends to have an effect.
-
-void CMainFrame::CheckTradingPrograms() {}

@@ -150,15 +150,15 @@ private:
     // The registered chat window of handle `window`, when that window still exists.
     CMyBrowserFrame* RegisteredChatWindow(HWND window) const;
 
+    // Makes sure a trading-program instance runs for every account of the trader list
+    // (TradingProgramLink), its reports queued for the main chat page, and sets timer
+    // 50006 for the next check.
+    void CheckTradingPrograms();
     // A notification popup (CNotiWnd) for an alert record, shown without activation and
     // placed after `insertAfter` (the topmost band or the top of the ordinary windows).
     void ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter);
     // A popup browser window (CMyBrowser) made from the packet (CMD 22), shown.
     void OpenPopupBrowser(const PacketText& packet);
-    // Operations of parts not built yet (the trading-program link): until those parts
-    // fill them in, they do nothing.
-    // Makes sure a trading-program instance runs for every account of the trader list.
-    void CheckTradingPrograms();
 
     // Fields, in the order the program's state is described.
     // The session with the chat service; none until timer 50000 first fires.
