@@ -99,6 +99,15 @@ TEST_F(CMyBrowserTest, ACmd22WithOnlyItsCommandFadesInInTheCornerWithSoundAndClo
     EXPECT_FALSE(IsWindow(popup));
 }
 
+TEST_F(CMyBrowserTest, AClickNeverActivatesIt) {
+    HWND popup = Started(u"<XX>300</XX><YY>200</YY>");
+    const HWND before = desktop.ActiveWindow();
+    desktop.Click(win32::MouseButton::Left, {310, 210});
+    desktop.RunUntilIdle();
+    EXPECT_NE(desktop.ActiveWindow(), popup);
+    EXPECT_EQ(desktop.ActiveWindow(), before);
+}
+
 TEST_F(CMyBrowserTest, ASlideAndNoStepsAtAll) {
     HWND up = OpenPopup(u"<ANIM>2</ANIM><ANIM_TIME>4</ANIM_TIME><CLOSESEC>0</CLOSESEC>");
     EXPECT_EQ(WindowRect(up), (RECT{1700, 1040, 1920, 1220})) << "made one height below";
