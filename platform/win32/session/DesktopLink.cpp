@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unordered_set>
 #include <variant>
 
@@ -605,6 +606,22 @@ DesktopReply DesktopLink::Answer(const SnapshotRequest& request) {
     reply.payload = EncodePng(*picture);
     // A reply travels in one frame; a picture too big for it is refused, not cut.
     if (reply.payload.size() > kMaxCopyData) return Failure("the picture is too large to send");
+    return reply;
+}
+
+DesktopReply DesktopLink::Answer(const SoundsRequest&) {
+    std::vector<SoundRecord> sounds = control_.Sounds();
+    SoundHistory history;
+    const std::size_t kept = std::min(sounds.size(), kMaxSoundsInReply);
+    history.older = sounds.size() - kept;
+    history.newest.assign(std::make_move_iterator(sounds.end() - static_cast<std::ptrdiff_t>(kept)),
+                          std::make_move_iterator(sounds.end()));
+    DesktopReply reply;
+    reply.payload = EncodeSoundHistory(history);
+    // Names of any length may have been played; a record that would not fit a frame is
+    // refused, not cut.
+    if (reply.payload.size() > kMaxCopyData)
+        return Failure("the sound record is too large to send");
     return reply;
 }
 

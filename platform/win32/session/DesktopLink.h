@@ -42,9 +42,9 @@
 // thread's queue of incoming sent messages and run where Windows runs them (its message
 // waits and its own SendMessageW waits); posted ones join its posted queue. Windows of
 // other threads of the process are not served (NoWindow). Queries and the control
-// tool's requests (Describe, input, tray clicks, menu choices, message-box answers, through
-// DesktopControl) are answered at once. A request that does not decode, or a frame out of
-// place, ends its connection; the process goes on.
+// tool's requests (Describe, input, tray clicks, menu choices, message-box answers, the
+// sound record, through DesktopControl) are answered at once. A request that does not
+// decode, or a frame out of place, ends its connection; the process goes on.
 //
 // Bounds, so that no peer can exhaust the process: at most 255 connections are served (a
 // desktop holds at most 255 processes; later ones wait in the socket's backlog until one
@@ -145,6 +145,7 @@ private:
     DesktopReply Answer(const AnswerBoxRequest& request);
     ProcessView Describe() const;
     DesktopReply Answer(const SnapshotRequest& request);
+    DesktopReply Answer(const SoundsRequest& request);
     void PublishNow();
     // This process's windows as the directory lists them.
     std::vector<DirectoryEntry> OwnDirectory() const;

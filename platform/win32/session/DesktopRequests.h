@@ -30,6 +30,7 @@ enum class FrameKind : std::uint8_t {
     ChooseMenu = 20,
     AnswerBox = 21,
     Snapshot = 22,
+    Sounds = 23,
     Reply = 64,
 };
 
@@ -133,9 +134,22 @@ struct SnapshotRequest {
     bool Valid() const { return what <= SnapshotKind::Backdrop; }
 };
 
+// The process's record of PlaySoundW calls, oldest first (the reply's payload: a
+// SoundHistory): at most the newest kMaxSoundsInReply of them.
+struct SoundsRequest {
+    static constexpr FrameKind kKind = FrameKind::Sounds;
+    static auto Fields(auto&) { return std::tie(); }
+};
+
+// A watcher asks about the sounds of what just happened: an alert plays one, a burst of
+// alerts a handful. 64 covers any burst a person could still tell apart, and 64 names of
+// a path's length (MAX_PATH) come to some 34 KiB, far inside one frame.
+inline constexpr std::size_t kMaxSoundsInReply = 64;
+
 using DesktopRequestBody =
     std::variant<SendMessageRequest, PostMessageRequest, DescribeRequest, ClickRequest, DragRequest,
-                 TrayClickRequest, ChooseMenuRequest, AnswerBoxRequest, SnapshotRequest>;
+                 TrayClickRequest, ChooseMenuRequest, AnswerBoxRequest, SnapshotRequest,
+                 SoundsRequest>;
 
 struct DesktopRequest {
     std::uint32_t id = 0;  // set by the sender; its reply carries it back

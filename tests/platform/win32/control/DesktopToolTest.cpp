@@ -12,8 +12,12 @@
 #include "win32/gdi32/PixelTarget.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/SessionLockFile.h"
+#include "win32/kernel32/Utf8Convert.h"
+#include "win32/session/DesktopRequests.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/win32u/DesktopScene.h"
+#include "win32/win32u/Recorder.h"
+#include "win32/win32u/UserLock.h"
 
 namespace lumeno::win32::testing {
 namespace {
@@ -206,6 +210,49 @@ TEST_F(DesktopToolTest, AProcessThatAnswersWhatDoesNotDecodeFailsTheList) {
     EXPECT_FALSE(LineOf(run, mine).empty()) << "what the others show is listed all the same";
 }
 
+TEST_F(DesktopToolTest, SoundsShowsWhatEachProcessPlayedOldestFirstAndItsNewestOnly) {
+    {
+        UserLock lock;
+        Recorder::Instance().Clear();
+    }
+    MakeWindow(u"Plays");
+    EXPECT_EQ(RunTool({"sounds"}).lines, std::vector<std::string>{"no sounds"});
+
+    const std::string mine = "sound pid=" + std::to_string(getpid());
+    // A name from another process reaches the terminal only as visible characters.
+    PlaySoundW(u"a\x1b[31mb\u202E", nullptr, SND_ALIAS | SND_ASYNC);
+    PlaySoundW(MAKEINTRESOURCEW(4321), nullptr, SND_RESOURCE | SND_NODEFAULT);
+    const ToolRun two = RunTool({"sounds"});
+    EXPECT_EQ(two.status, 0);
+    EXPECT_EQ(two.lines,
+              (std::vector<std::string>{
+                  mine + R"( name="a\u{001B}[31mb\u{202E}" flags=00010001 resource=0 found=1)",
+                  mine + R"( name="#4321" flags=00040006 resource=1 found=0)"}));
+
+    // Beyond the bound the newest are shown, after how many older ones there were.
+    const std::size_t total = 2 + kMaxSoundsInReply + 6;
+    for (std::size_t n = 2; n < total; ++n) {
+        PlaySoundW(Utf16FromUtf8("n" + std::to_string(n)).c_str(), nullptr, SND_FILENAME);
+    }
+    const ToolRun many = RunTool({"sounds"});
+    EXPECT_EQ(many.status, 0);
+    ASSERT_EQ(many.lines.size(), kMaxSoundsInReply + 1);
+    EXPECT_EQ(many.lines.front(), "older sounds pid=" + std::to_string(getpid()) +
+                                      " count=" + std::to_string(total - kMaxSoundsInReply));
+    EXPECT_TRUE(Has(many.lines[1], "name=\"n" + std::to_string(total - kMaxSoundsInReply) + "\""))
+        << many.lines[1];
+    EXPECT_TRUE(Has(many.lines.back(), "name=\"n" + std::to_string(total - 1) + "\""))
+        << many.lines.back();
+
+    // A process that does not answer fails the command after what the others show.
+    ChildProcess& hung = StartHelper();
+    HelperWindow(hung, "Helper", "Hangs");
+    EXPECT_EQ(Ask(hung, "hang 8"), "hang");
+    const ToolRun withHung = RunTool({"sounds"});
+    EXPECT_EQ(withHung.status, 1);
+    EXPECT_EQ(withHung.lines.size(), kMaxSoundsInReply + 1);
+}
+
 TEST_F(DesktopToolTest, WithoutASessionEveryCommandSaysSoAndMakesNoFolder) {
     const std::filesystem::path none = temp() / "none";
     setenv("LUMENO_SESSION_DIR", none.c_str(), 1);
@@ -217,6 +264,7 @@ TEST_F(DesktopToolTest, WithoutASessionEveryCommandSaysSoAndMakesNoFolder) {
         {"tray-click"},
         {"menu-choose", "Exit"},
         {"msgbox-answer", "IDOK"},
+        {"sounds"},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0]);
@@ -245,6 +293,7 @@ TEST_F(DesktopToolTest, RefusesWhatItCannotDo) {
         {{"drag", "1", "2", "3"}, 2},
         {{"msgbox-answer", "IDMAYBE"}, 2},
         {{"list", "extra"}, 2},
+        {{"sounds", "extra"}, 2},
         // Numbers out of their range are refused, never cut or wrapped.
         {{"click", "2147483648", "0"}, 2},
         {{"click", "0", "-2147483649"}, 2},
