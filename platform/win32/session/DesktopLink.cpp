@@ -613,7 +613,7 @@ DesktopReply DesktopLink::Answer(const SoundsRequest&) {
     std::vector<SoundRecord> sounds = control_.Sounds();
     SoundHistory history;
     const std::size_t kept = std::min(sounds.size(), kMaxSoundsInReply);
-    history.older = sounds.size() - kept;
+    history.older = control_.ForgottenSounds() + (sounds.size() - kept);
     history.newest.assign(std::make_move_iterator(sounds.end() - static_cast<std::ptrdiff_t>(kept)),
                           std::make_move_iterator(sounds.end()));
     DesktopReply reply;
