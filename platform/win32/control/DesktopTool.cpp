@@ -82,6 +82,13 @@ std::u16string Shown(const std::u16string& text) {
     return out;
 }
 
+// Why a process could not do a request: its own words, shown as every text from another
+// process is, so that they never reach the terminal as control sequences.
+std::string Refusal(const DesktopReply& reply) {
+    if (reply.payload.empty()) return "refused";
+    return "refused: " + TerminalText::Quoted(Utf16FromUtf8(reply.payload));
+}
+
 // Sends one control request to a process and says what went wrong, if anything.
 std::optional<std::string> Ask(const std::string& folder, unsigned slot,
                                DesktopRequestBody request) {
@@ -91,8 +98,7 @@ std::optional<std::string> Ask(const std::string& folder, unsigned slot,
     if (!client) return "the process in desktop slot " + std::to_string(slot) + " is gone";
     const std::optional<DesktopReply> reply = client->Request(std::move(request), kAnswerTime);
     if (!reply) return "no answer from the process in desktop slot " + std::to_string(slot);
-    if (reply->status != ReplyStatus::Ok)
-        return reply->payload.empty() ? "refused" : reply->payload;
+    if (reply->status != ReplyStatus::Ok) return Refusal(*reply);
     return std::nullopt;
 }
 
@@ -114,7 +120,7 @@ std::variant<std::string, std::string> AskForPicture(const std::string& folder, 
         return Result(std::in_place_index<1>, "no such top-level window");
     }
     if (reply->status != ReplyStatus::Ok) {
-        return Result(std::in_place_index<1>, reply->payload.empty() ? "refused" : reply->payload);
+        return Result(std::in_place_index<1>, Refusal(*reply));
     }
     return Result(std::in_place_index<0>, std::move(reply->payload));
 }
@@ -274,7 +280,7 @@ int DesktopTool::Sounds() {
     for (const auto& [process, client] : asked) {
         const std::optional<DesktopReply> reply = client->Finish(deadline);
         if (reply && reply->status == ReplyStatus::Failed) {
-            problems.push_back(reply->payload);
+            problems.push_back(Refusal(*reply));
             continue;
         }
         const std::optional<SoundHistory> history = reply && reply->status == ReplyStatus::Ok

@@ -34,7 +34,8 @@
 // `list` says so in one line each when there are no windows ("no windows"), tray icons ("no
 // tray icons"), open menus ("no open menus") or open message boxes ("no open message
 // boxes"), and `sounds` when no process played any ("no sounds"). Texts are printed as
-// TerminalText quotes them: control and format characters as \u{XXXX}. Handles are printed
+// TerminalText quotes them, control and format characters as \u{XXXX} — also a process's
+// reason for refusing a request ("refused: TEXT", on standard error). Handles are printed
 // and read in hexadecimal ("%x", "0x" optional); every number is read whole and within its
 // range (coordinates as 32-bit signed, ids as 32-bit unsigned), anything else is a usage
 // error.

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <variant>
 
 #include "platform/win32/session/DesktopFixture.h"
 #include "win32/base/RunLoop.h"
@@ -13,8 +16,9 @@
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/SessionLockFile.h"
 #include "win32/kernel32/Utf8Convert.h"
-#include "win32/session/DesktopRequests.h"
+#include "win32/session/DesktopProtocol.h"
 #include "win32/session/DesktopSockets.h"
+#include "win32/session/FramedSocket.h"
 #include "win32/win32u/DesktopScene.h"
 #include "win32/win32u/Recorder.h"
 #include "win32/win32u/UserLock.h"
@@ -251,6 +255,75 @@ TEST_F(DesktopToolTest, SoundsShowsWhatEachProcessPlayedOldestFirstAndItsNewestO
     const ToolRun withHung = RunTool({"sounds"});
     EXPECT_EQ(withHung.status, 1);
     EXPECT_EQ(withHung.lines.size(), kMaxSoundsInReply + 1);
+}
+
+TEST_F(DesktopToolTest, WhyAProcessRefusedReachesTheTerminalAsVisibleCharactersOnly) {
+    // A peer in slot 200 that describes itself and refuses the sound record in words that
+    // would recolour the terminal and turn its text around.
+    bool created = false;
+    DWORD error = 0;
+    const auto held = SessionLockFile::Open(SocketsFolder() + "/200.lock", false, created, error);
+    ASSERT_TRUE(held);
+    const std::string path = DesktopSockets::SocketPath(SocketsFolder(), 200);
+    std::string why;
+    const int listener = DesktopSockets::Listen(path, why);
+    ASSERT_GE(listener, 0) << why;
+    std::map<int, std::unique_ptr<FramedSocket>> peers;
+    std::map<int, WatchId> watches;
+    const auto answer = [&](int fd) {
+        FramedSocket& peer = *peers.at(fd);
+        if (!peer.ReadAvailable()) RunLoop::Current().UnwatchFd(watches.at(fd));
+        while (const std::optional<std::string> body = peer.TakeFrame()) {
+            const std::optional<DesktopRequest> request = DecodeRequest(*body);
+            if (!request) continue;
+            DesktopReply reply;
+            reply.id = request->id;
+            if (std::holds_alternative<DescribeRequest>(request->body)) {
+                reply.payload = EncodeProcessView(ProcessView{4242, 200, {}, {}, {}, {}});
+            } else {
+                reply.status = ReplyStatus::Failed;
+                reply.payload = "\x1b[31mgone\xe2\x80\xae";
+            }
+            peer.Send(EncodeReply(reply));
+            peer.Flush();
+        }
+    };
+    const WatchId watch = RunLoop::Current().WatchFd(listener, FdEvents::Readable, [&](FdEvents) {
+        bool exhausted = false;
+        for (int fd; (fd = DesktopSockets::Accept(listener, exhausted)) >= 0;) {
+            peers[fd] = std::make_unique<FramedSocket>(fd);
+            watches[fd] = RunLoop::Current().WatchFd(fd, FdEvents::Readable,
+                                                     [&, fd](FdEvents) { answer(fd); });
+        }
+    });
+    // Standard error with the output, in the order written.
+    ChildProcess tool("/bin/sh", {"-c", "exec \"$0\" sounds 2>&1", LUMENO_DESKTOP_TOOL});
+    std::vector<std::string> lines;
+    std::optional<int> status;
+    PumpUntil(
+        [&] {
+            while (std::optional<std::string> line = tool.ReadLine(0ms)) lines.push_back(*line);
+            if (!status) status = tool.Wait(0ms);
+            return status.has_value();
+        },
+        20s);
+    while (std::optional<std::string> line = tool.ReadLine(100ms)) lines.push_back(*line);
+    RunLoop::Current().UnwatchFd(watch);
+    for (const auto& [fd, peerWatch] : watches) {
+        if (peers.at(fd)->open()) RunLoop::Current().UnwatchFd(peerWatch);
+    }
+    peers.clear();
+    DesktopSockets::StopListening(listener, path);
+
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(),
+                          R"(lumeno-desktop: refused: "\u{001B}[31mgone\u{202E}")") != lines.end())
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+        EXPECT_EQ(line.find("\xe2\x80\xae"), std::string::npos) << line;
+    }
 }
 
 TEST_F(DesktopToolTest, WithoutASessionEveryCommandSaysSoAndMakesNoFolder) {
