@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -25,6 +26,38 @@
 
 namespace lumeno::win32::testing {
 namespace {
+
+// Slot 200 of the case's session, served by the test itself as a peer that answers as it
+// likes: `accepted` gets every connection the tool makes.
+class PeerSlot {
+public:
+    PeerSlot(const std::string& folder, std::function<void(int fd)> accepted)
+        : path_(DesktopSockets::SocketPath(folder, 200)) {
+        bool created = false;
+        DWORD error = 0;
+        held_ = SessionLockFile::Open(folder + "/200.lock", false, created, error);
+        std::string why;
+        listener_ = DesktopSockets::Listen(path_, why);
+        if (!held_ || listener_ < 0) return;
+        watch_ = RunLoop::Current().WatchFd(
+            listener_, FdEvents::Readable, [this, accepted = std::move(accepted)](FdEvents) {
+                bool exhausted = false;
+                for (int fd; (fd = DesktopSockets::Accept(listener_, exhausted)) >= 0;)
+                    accepted(fd);
+            });
+    }
+    ~PeerSlot() {
+        if (watch_ != 0) RunLoop::Current().UnwatchFd(watch_);
+        if (listener_ >= 0) DesktopSockets::StopListening(listener_, path_);
+    }
+    bool ok() const { return watch_ != 0; }
+
+private:
+    std::string path_;
+    std::unique_ptr<SessionLockFile> held_;
+    int listener_ = -1;
+    WatchId watch_ = 0;
+};
 
 class DesktopToolTest : public DesktopFixture {
 protected:
@@ -188,30 +221,20 @@ TEST_F(DesktopToolTest, ControlAndFormatCharactersInTextsArePrintedAsEscapes) {
 
 TEST_F(DesktopToolTest, AProcessThatAnswersWhatDoesNotDecodeFailsTheList) {
     const HWND mine = MakeWindow(u"Mine");
-    // A peer in slot 200 whose every answer is a cut reply.
-    bool created = false;
-    DWORD error = 0;
-    const auto held = SessionLockFile::Open(SocketsFolder() + "/200.lock", false, created, error);
-    ASSERT_TRUE(held);
-    const std::string path = DesktopSockets::SocketPath(SocketsFolder(), 200);
-    std::string why;
-    const int listener = DesktopSockets::Listen(path, why);
-    ASSERT_GE(listener, 0) << why;
     std::vector<int> peers;
-    const WatchId watch = RunLoop::Current().WatchFd(listener, FdEvents::Readable, [&](FdEvents) {
-        bool exhausted = false;
-        for (int fd; (fd = DesktopSockets::Accept(listener, exhausted)) >= 0;) {
+    {
+        // A peer whose every answer is a cut reply.
+        const PeerSlot cutting(SocketsFolder(), [&](int fd) {
             const std::string cut("\x05\0\0\0\x40\x01\0\0\0", 9);
             EXPECT_EQ(write(fd, cut.data(), cut.size()), static_cast<ssize_t>(cut.size()));
             peers.push_back(fd);
-        }
-    });
-    const ToolRun run = RunTool({"list"});
-    RunLoop::Current().UnwatchFd(watch);
-    DesktopSockets::StopListening(listener, path);
+        });
+        ASSERT_TRUE(cutting.ok());
+        const ToolRun run = RunTool({"list"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(LineOf(run, mine).empty()) << "what the others show is listed all the same";
+    }
     for (int fd : peers) close(fd);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(LineOf(run, mine).empty()) << "what the others show is listed all the same";
 }
 
 TEST_F(DesktopToolTest, SoundsShowsWhatEachProcessPlayedOldestFirstAndItsNewestOnly) {
@@ -258,18 +281,10 @@ TEST_F(DesktopToolTest, SoundsShowsWhatEachProcessPlayedOldestFirstAndItsNewestO
 }
 
 TEST_F(DesktopToolTest, WhyAProcessRefusedReachesTheTerminalAsVisibleCharactersOnly) {
-    // A peer in slot 200 that describes itself and refuses the sound record in words that
-    // would recolour the terminal and turn its text around.
-    bool created = false;
-    DWORD error = 0;
-    const auto held = SessionLockFile::Open(SocketsFolder() + "/200.lock", false, created, error);
-    ASSERT_TRUE(held);
-    const std::string path = DesktopSockets::SocketPath(SocketsFolder(), 200);
-    std::string why;
-    const int listener = DesktopSockets::Listen(path, why);
-    ASSERT_GE(listener, 0) << why;
     std::map<int, std::unique_ptr<FramedSocket>> peers;
     std::map<int, WatchId> watches;
+    // A peer that describes itself and refuses the sound record in words that would recolour
+    // the terminal and turn its text around.
     const auto answer = [&](int fd) {
         FramedSocket& peer = *peers.at(fd);
         if (!peer.ReadAvailable()) RunLoop::Current().UnwatchFd(watches.at(fd));
@@ -288,39 +303,23 @@ TEST_F(DesktopToolTest, WhyAProcessRefusedReachesTheTerminalAsVisibleCharactersO
             peer.Flush();
         }
     };
-    const WatchId watch = RunLoop::Current().WatchFd(listener, FdEvents::Readable, [&](FdEvents) {
-        bool exhausted = false;
-        for (int fd; (fd = DesktopSockets::Accept(listener, exhausted)) >= 0;) {
+    ToolRun run{};
+    {
+        const PeerSlot refusing(SocketsFolder(), [&](int fd) {
             peers[fd] = std::make_unique<FramedSocket>(fd);
             watches[fd] = RunLoop::Current().WatchFd(fd, FdEvents::Readable,
                                                      [&, fd](FdEvents) { answer(fd); });
-        }
-    });
-    // Standard error with the output, in the order written.
-    ChildProcess tool("/bin/sh", {"-c", "exec \"$0\" sounds 2>&1", LUMENO_DESKTOP_TOOL});
-    std::vector<std::string> lines;
-    std::optional<int> status;
-    PumpUntil(
-        [&] {
-            while (std::optional<std::string> line = tool.ReadLine(0ms)) lines.push_back(*line);
-            if (!status) status = tool.Wait(0ms);
-            return status.has_value();
-        },
-        20s);
-    while (std::optional<std::string> line = tool.ReadLine(100ms)) lines.push_back(*line);
-    RunLoop::Current().UnwatchFd(watch);
-    for (const auto& [fd, peerWatch] : watches) {
-        if (peers.at(fd)->open()) RunLoop::Current().UnwatchFd(peerWatch);
+        });
+        ASSERT_TRUE(refusing.ok());
+        run = RunTool({"sounds"}, true);
     }
-    peers.clear();
-    DesktopSockets::StopListening(listener, path);
-
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_TRUE(std::find(lines.begin(), lines.end(),
-                          R"(lumeno-desktop: refused: "\u{001B}[31mgone\u{202E}")") != lines.end())
-        << ::testing::PrintToString(lines);
-    for (const std::string& line : lines) {
+    for (const auto& [fd, watch] : watches) {
+        if (peers.at(fd)->open()) RunLoop::Current().UnwatchFd(watch);
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Listed(run, R"(lumeno-desktop: refused: "\u{001B}[31mgone\u{202E}")"))
+        << ::testing::PrintToString(run.lines);
+    for (const std::string& line : run.lines) {
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
         EXPECT_EQ(line.find("\xe2\x80\xae"), std::string::npos) << line;
     }
