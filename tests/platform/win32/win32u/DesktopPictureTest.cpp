@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "WindowTestSupport.h"
 #include "win32/gdi32/PixelTarget.h"
 #include "win32/win32u/DesktopScene.h"
@@ -206,6 +208,61 @@ TEST_F(DesktopPictureTest, OpenMenusAndMessageBoxesAreDrawnWhileTheyWait) {
     EXPECT_EQ(ColorOf(seen[1].At(505, 305)), RGB(242, 242, 242));
     EXPECT_EQ(desktop.Pixel(505, 305), kDesktopBackground);  // gone once chosen
     DestroyMenu(menu);
+}
+
+TEST_F(DesktopPictureTest, TheStampMovesWithEveryChangeOfThePictureAndOnlyThen) {
+    HWND h = Make(WS_POPUP | WS_VISIBLE, 0, {100, 100, 300, 200});
+    HWND hidden = Make(WS_POPUP, 0, {0, 0, 50, 50});
+    desktop.RunUntilIdle();
+    auto fill = [](HWND w) {
+        HDC dc = GetDC(w);
+        HBRUSH red = CreateSolidBrush(kRed);
+        const RECT r{0, 0, 5, 5};
+        FillRect(dc, &r, red);
+        DeleteObject(red);
+        ReleaseDC(w, dc);
+    };
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = h;
+    icon.uFlags = NIF_ICON;
+    icon.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"pictures taken", [&] { desktop.Picture(), desktop.Backdrop(), desktop.WindowPicture(h); },
+         false},
+        {"a hidden window drawn on", [&] { fill(hidden); }, false},
+        {"a window drawn on", [&] { fill(h); }, true},
+        {"moved", [&] { SetWindowPos(h, nullptr, 120, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+         true},
+        {"resized", [&] { SetWindowPos(h, nullptr, 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER); },
+         true},
+        {"shown", [&] { ShowWindow(hidden, SW_SHOWNA); }, true},
+        {"raised", [&] { SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, true},
+        {"blended",
+         [&] {
+             SetWindowLongPtrW(h, GWL_EXSTYLE, WS_EX_LAYERED);
+             SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
+         },
+         true},
+        {"cut", [&] { SetWindowRgn(h, CreateRectRgn(0, 0, 50, 50), FALSE); }, true},
+        {"a tray icon", [&] { Shell_NotifyIconW(NIM_ADD, &icon); }, true},
+        {"hidden", [&] { ShowWindow(h, SW_HIDE); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = desktop.PictureStamp();
+        step.act();
+        EXPECT_EQ(desktop.PictureStamp() != before, step.changes) << step.what;
+    }
+    desktop.RunUntilIdle();
+    const std::uint64_t settled = desktop.PictureStamp();
+    desktop.RunUntilIdle();
+    EXPECT_EQ(desktop.PictureStamp(), settled);  // an idle desktop keeps its stamp
+    Shell_NotifyIconW(NIM_DELETE, &icon);
 }
 
 TEST_F(DesktopPictureTest, SavedPicturesArePngFiles) {
