@@ -8,6 +8,7 @@
 #include "win32/base/ElevationPolicy.h"
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
+#include "win32/control/PictureParts.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/Utf8Convert.h"
 #include "win32/session/DesktopSockets.h"
@@ -106,29 +107,6 @@ std::optional<std::string> Ask(const std::string& folder, unsigned slot,
     if (reply->status != ReplyStatus::Ok)
         return reply->payload.empty() ? "refused" : reply->payload;
     return std::nullopt;
-}
-
-// A picture one process sends (PNG bytes), or what went wrong.
-std::variant<std::string, std::string> AskForPicture(const std::string& folder, unsigned slot,
-                                                     std::uint32_t hwnd, SnapshotKind what) {
-    using Result = std::variant<std::string, std::string>;
-    std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
-    if (!client) {
-        return Result(std::in_place_index<1>,
-                      "the process in desktop slot " + std::to_string(slot) + " is gone");
-    }
-    std::optional<DesktopReply> reply = client->Request(SnapshotRequest{hwnd, what}, kAnswerTime);
-    if (!reply) {
-        return Result(std::in_place_index<1>,
-                      "no answer from the process in desktop slot " + std::to_string(slot));
-    }
-    if (reply->status == ReplyStatus::NoWindow) {
-        return Result(std::in_place_index<1>, "no such top-level window");
-    }
-    if (reply->status != ReplyStatus::Ok) {
-        return Result(std::in_place_index<1>, reply->payload.empty() ? "refused" : reply->payload);
-    }
-    return Result(std::in_place_index<0>, std::move(reply->payload));
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -384,10 +362,10 @@ int DesktopTool::Snapshot(const std::vector<std::string>& arguments) {
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
     const std::optional<PlacedWindow> placed = view.Window(*handle);
     if (!placed || placed->window->parent != nullptr) return Fail("no such top-level window");
-    auto picture =
-        AskForPicture(folder_, placed->process->slot, HandleValue(*handle), SnapshotKind::Window);
+    auto picture = FetchPicture(folder_, placed->process->slot, HandleValue(*handle),
+                                SnapshotKind::Window, kAnswerTime);
     if (picture.index() == 1) return Fail(std::get<1>(picture));
-    return WriteFile(file, std::get<0>(picture)) ? 0 : Fail("cannot write " + file);
+    return WriteFile(file, EncodePng(std::get<0>(picture))) ? 0 : Fail("cannot write " + file);
 }
 
 int DesktopTool::SnapshotOfDesktop(const std::string& file) {
@@ -395,9 +373,10 @@ int DesktopTool::SnapshotOfDesktop(const std::string& file) {
     const auto& processes = view.processes();
     if (processes.empty()) return Fail("no process is on the desktop");
     if (processes.size() == 1) {
-        auto picture = AskForPicture(folder_, processes[0].slot, 0, SnapshotKind::Desktop);
+        auto picture =
+            FetchPicture(folder_, processes[0].slot, 0, SnapshotKind::Desktop, kAnswerTime);
         if (picture.index() == 1) return Fail(std::get<1>(picture));
-        return WriteFile(file, std::get<0>(picture)) ? 0 : Fail("cannot write " + file);
+        return WriteFile(file, EncodePng(std::get<0>(picture))) ? 0 : Fail("cannot write " + file);
     }
     const ProcessView* base = &processes[0];
     for (const ProcessView& p : processes) {
@@ -406,15 +385,13 @@ int DesktopTool::SnapshotOfDesktop(const std::string& file) {
             break;
         }
     }
-    auto backdropPng = AskForPicture(folder_, base->slot, 0, SnapshotKind::Backdrop);
-    if (backdropPng.index() == 1) return Fail(std::get<1>(backdropPng));
-    const std::optional<Bitmap> backdrop = DecodePng(std::get<0>(backdropPng));
-    if (!backdrop) return Fail("the backdrop is no picture");
+    auto backdrop = FetchPicture(folder_, base->slot, 0, SnapshotKind::Backdrop, kAnswerTime);
+    if (backdrop.index() == 1) return Fail(std::get<1>(backdrop));
 
     DesktopScene scene;
-    scene.width = backdrop->width;
-    scene.height = backdrop->height;
-    scene.backdrop = &*backdrop;
+    scene.width = std::get<0>(backdrop).width;
+    scene.height = std::get<0>(backdrop).height;
+    scene.backdrop = &std::get<0>(backdrop);
     std::vector<PlacedWindow> shown;
     for (const PlacedWindow& placed : view.Windows()) {
         const WindowInfo& w = *placed.window;
@@ -424,12 +401,10 @@ int DesktopTool::SnapshotOfDesktop(const std::string& file) {
     pictures.reserve(shown.size());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         const WindowInfo& w = *it->window;
-        auto png =
-            AskForPicture(folder_, it->process->slot, HandleValue(w.handle), SnapshotKind::Window);
-        if (png.index() == 1) continue;  // gone meanwhile
-        std::optional<Bitmap> picture = DecodePng(std::get<0>(png));
-        if (!picture) continue;
-        pictures.push_back(std::move(*picture));
+        auto picture = FetchPicture(folder_, it->process->slot, HandleValue(w.handle),
+                                    SnapshotKind::Window, kAnswerTime);
+        if (picture.index() == 1) continue;  // gone meanwhile
+        pictures.push_back(std::move(std::get<0>(picture)));
         SceneWindow placedWindow;
         placedWindow.picture = &pictures.back();
         placedWindow.rect = w.rect;

@@ -14,6 +14,7 @@
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/win32u/MessageSending.h"
+#include "win32/win32u/Rects.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/UserLock.h"
@@ -502,9 +503,61 @@ DesktopReply DesktopLink::Answer(const SnapshotRequest& request) {
         reply.status = ReplyStatus::NoWindow;
         return reply;
     }
-    reply.payload = EncodePng(*picture);
-    // A reply travels in one frame; a picture too big for it is refused, not cut.
-    if (reply.payload.size() > kMaxCopyData) return Failure("the picture is too large to send");
+    const RECT whole{0, 0, picture->width, picture->height};
+    RECT part = whole;
+    if (!IsRectEmpty(&request.part) && !IntersectRect(&part, &whole, &request.part)) {
+        return Failure("the part lies outside the picture");
+    }
+    reply.payload = EqualRect(&part, &whole) ? EncodePng(*picture) : EncodePng(*picture, part);
+    // A reply travels in one frame: a picture too big for it is asked for in parts.
+    if (reply.payload.size() > kMaxCopyData) {
+        reply.payload.clear();
+        reply.status = ReplyStatus::TooLarge;
+        reply.result = PictureSizeResult(picture->width, picture->height);
+    }
+    return reply;
+}
+
+DesktopReply DesktopLink::Answer(const PointerRequest& request) {
+    const MouseButton button =
+        request.button == ClickButton::Right ? MouseButton::Right : MouseButton::Left;
+    switch (request.action) {
+        case PointerAction::Move:
+            control_.MoveMouse(request.at);
+            break;
+        case PointerAction::Press:
+            control_.MoveMouse(request.at);
+            control_.Press(button);
+            break;
+        case PointerAction::Release:
+            control_.MoveMouse(request.at);
+            control_.Release(button);
+            break;
+        case PointerAction::Wheel:
+            control_.Wheel(request.at, static_cast<short>(request.wheelDelta));
+            break;
+    }
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const KeyRequest& request) {
+    switch (request.action) {
+        case KeyAction::Down:
+            control_.KeyDown(request.virtualKey);
+            break;
+        case KeyAction::Up:
+            control_.KeyUp(request.virtualKey);
+            break;
+        case KeyAction::Type:
+            control_.TypeText(request.text);
+            break;
+    }
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const PictureStampRequest&) {
+    DesktopReply reply;
+    reply.result = static_cast<std::int64_t>(control_.PictureStamp());
     return reply;
 }
 

@@ -123,6 +123,9 @@ private:
     DesktopReply Answer(const AnswerBoxRequest& request);
     ProcessView Describe() const;
     DesktopReply Answer(const SnapshotRequest& request);
+    DesktopReply Answer(const PointerRequest& request);
+    DesktopReply Answer(const KeyRequest& request);
+    DesktopReply Answer(const PictureStampRequest& request);
     // The window of this process's slot with this handle value, or null.
     Window* OwnWindow(std::uint32_t value) const;
 
