@@ -2,6 +2,7 @@
 
 #include "WindowTestSupport.h"
 #include "win32/gdi32/PixelTarget.h"
+#include "win32/win32u/DesktopComposer.h"
 #include "win32/win32u/DesktopScene.h"
 #include "win32/win32u/TrayArea.h"
 
@@ -206,6 +207,26 @@ TEST_F(DesktopPictureTest, OpenMenusAndMessageBoxesAreDrawnWhileTheyWait) {
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, 500, 300, 0, h, nullptr);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(ColorOf(seen[1].At(505, 305)), RGB(242, 242, 242));
+    // The places a viewer hit-tests are where the parts are drawn: the box's buttons in
+    // their face colour, the menu's two items (the separator left out) one under the other.
+    const BoxPlaces box = MessageBoxPlacesOf(
+        MessageBoxRecord{h, u"루메노넷 을 종료하시겠습니까?", u"루메노넷", MB_YESNO, 0}, 800, 600);
+    ASSERT_EQ(box.buttons.size(), 2u);
+    EXPECT_EQ(box.buttons[0].answer, IDYES);
+    EXPECT_EQ(box.buttons[1].answer, IDNO);
+    EXPECT_EQ(ColorOf(seen[0].At(box.buttons[1].rect.left + 3, box.buttons[1].rect.top + 3)),
+              RGB(225, 225, 225));
+    PopupMenuRecord shown;
+    shown.at = {500, 300};
+    shown.items = {
+        {32776, u"숨기기", MF_STRING}, {0, u"", MF_SEPARATOR}, {32773, u"종료", MF_STRING}};
+    const MenuPlaces places = MenuPlacesOf(shown, 800, 600);
+    ASSERT_EQ(places.items.size(), 2u);
+    EXPECT_EQ(places.items[1].id, 32773u);
+    EXPECT_EQ(places.items[1].rect.top, places.items[0].rect.bottom + 9);
+    EXPECT_EQ(ColorOf(seen[1].At(places.items[1].rect.left + 2, places.items[1].rect.top + 2)),
+              RGB(242, 242, 242));
+    EXPECT_EQ(places.box.bottom, places.items[1].rect.bottom + 2);
     EXPECT_EQ(desktop.Pixel(505, 305), kDesktopBackground);  // gone once chosen
     DestroyMenu(menu);
 }
