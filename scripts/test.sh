@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-jobs=$(nproc)
+jobs=${LUMENO_JOBS:-$(nproc)}  # a shared machine can ask for fewer
 configure_and_build() {
   local dir=$1; shift
   cmake -S "$root" -B "$root/build/$dir" -G Ninja -DLUMENO_WERROR=ON "$@"

@@ -13,19 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "ProgramLoop.h"
 #include "cef/Cef.h"
 #include "cef/Engine.h"
 #include "cef/chromium/adapter/ChromiumBackend.h"
 #include "win32/Windows.h"
 #include "win32/base/Clock.h"
-#include "win32/base/RunLoop.h"
 #include "win32/kernel32/WinPath.h"
 
 namespace {
 
+using lumeno::bench::RunUntil;
 using lumeno::win32::Clock;
-using lumeno::win32::RunLoop;
-using lumeno::win32::TimeMs;
 
 const char* const kExtension =
     "var Vamoro;if (!Vamoro)  Vamoro = {};(function() {\tVamoro.isPC = function() {\t\treturn "
@@ -73,33 +72,6 @@ public:
     void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { browsers.push_back(browser); }
     std::vector<CefRefPtr<CefBrowser>> browsers;
 };
-
-// One wait of the thread's loop, ending within about `ms` at the latest. The tick posts
-// itself again whenever it runs: a tick already due when the wait begins runs in the
-// wait's first step, and without another one pending the wait would sleep for good.
-void WaitAWhile(TimeMs ms) {
-    RunLoop& loop = RunLoop::Current();
-    lumeno::win32::TaskId pending = 0;
-    std::function<void()> tick = [&] { pending = loop.PostDelayedTask(ms, [&] { tick(); }); };
-    tick();
-    loop.WaitForWork(false);
-    loop.CancelTask(pending);
-}
-
-// The program's loop for a while: every message, then the engine's work.
-bool RunUntil(const std::function<bool()>& done, TimeMs boundMs = 20000) {
-    const TimeMs end = Clock::Now() + boundMs;
-    while (!done()) {
-        if (Clock::Now() >= end) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&msg);
-            cef_do_message_loop_work();
-        }
-        WaitAWhile(5);
-    }
-    return true;
-}
 
 // A temporary home and cache folder, and the engine started with them.
 class Session {

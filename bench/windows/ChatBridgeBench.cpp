@@ -7,6 +7,8 @@
 // packet is one page call and one delivery script).
 //
 // The queue's own pace (one packet per 100 ms tick) is a design figure, not measured here.
+// The host's socket headers stand beside the Windows declarations here.
+#define WIN32_LEAN_AND_MEAN
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <stdlib.h>

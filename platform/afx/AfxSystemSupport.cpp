@@ -1,5 +1,7 @@
 #include "afx/AfxSystemSupport.h"
 
+#include "win32/ws2_32/WinSock2.h"
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@ struct State {
     bool socketsAvailable = true;
     bool oleInitialized = false;
     bool socketsInitialized = false;
+    bool winSockStarted = false;  // this library's own WSAStartup, ended by Reset
     bool controlContainer = false;
 };
 
@@ -42,7 +45,11 @@ BOOL AfxOleInit() {
 void AfxOleTerm(BOOL) { state.oleInitialized = false; }
 
 BOOL AfxSocketInit() {
-    state.socketsInitialized = state.socketsAvailable;
+    if (state.socketsAvailable && !state.winSockStarted) {
+        WSADATA data;
+        state.winSockStarted = WSAStartup(MAKEWORD(1, 1), &data) == 0;
+    }
+    state.socketsInitialized = state.socketsAvailable && state.winSockStarted;
     return state.socketsInitialized ? TRUE : FALSE;
 }
 
@@ -55,6 +62,9 @@ void SystemSupport::SetSocketsAvailable(bool available) { state.socketsAvailable
 bool SystemSupport::IsOleInitialized() { return state.oleInitialized; }
 bool SystemSupport::AreSocketsInitialized() { return state.socketsInitialized; }
 bool SystemSupport::IsControlContainerEnabled() { return state.controlContainer; }
-void SystemSupport::Reset() { state = State{}; }
+void SystemSupport::Reset() {
+    if (state.winSockStarted) WSACleanup();
+    state = State{};
+}
 
 }  // namespace lumeno::afx

@@ -1,8 +1,8 @@
-// The class library's start-up calls for system services the program asks for but this
-// platform does not need: OLE/COM, Windows Sockets and the control container. They keep
-// only their state; the real work is done where each service lives (the socket layer
-// starts without them). SystemSupport lets tests make the initialisations fail, as they
-// can on Windows, to reach the program's failure paths; a process started with
+// The class library's start-up calls for system services: OLE/COM, Windows Sockets and the
+// control container. AfxSocketInit starts Windows Sockets (WSAStartup, version 1.1); the
+// others keep only their state, as this platform needs nothing more of them.
+// SystemSupport lets tests make the initialisations fail, as they can on Windows, to
+// reach the program's failure paths; a process started with
 // LUMENO_DESKTOP_WITHOUT naming "ole" and/or "sockets" (comma-separated) runs on a
 // desktop without them from its start.
 //

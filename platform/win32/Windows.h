@@ -85,3 +85,12 @@
 
 // ole32: drag and drop
 #include "win32/ole32/DragDrop.h"
+
+// ws2_32: Windows Sockets, left out with WIN32_LEAN_AND_MEAN as on Windows (a file that
+// needs the host's socket headers beside this one defines it)
+#ifndef WIN32_LEAN_AND_MEAN
+#include "win32/ws2_32/WinSock2.h"
+#endif
+
+// iphlpapi: the network adapters
+#include "win32/iphlpapi/IpHlpApi.h"

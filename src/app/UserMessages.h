@@ -28,3 +28,14 @@ inline constexpr UINT UWM_FOLLOW_MOVE = 0x8195;
 // Sent by the engine's client to the owner of a new child browser: wParam the browser's
 // identifier, lParam the CefBrowser, valid for the call.
 inline constexpr UINT UWM_BROWSER_CREATED = 0x813B;
+
+// To a trading-program window: wParam the command number (1, 2 or 3), lParam the
+// controller window.
+inline constexpr UINT UWM_TRADER_COMMAND = 0x13A1;
+// From a trading-program instance to the controller: wParam its broker code × 10 + instance
+// number, lParam its window. From the controller to an instance: wParam the broker code,
+// lParam the controller window (a request to make itself known).
+inline constexpr UINT UWM_TRADER_HANDLE = 0x13A2;
+// The tray icon's callback message: wParam the icon id, the low word of lParam the mouse
+// message.
+inline constexpr UINT UWM_TRAY_NOTIFY = 0x8192;

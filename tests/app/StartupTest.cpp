@@ -48,7 +48,7 @@ TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilIt
 
     const std::string line = ControllerLines().front();
     EXPECT_TRUE(Has(line, "pid=" + std::to_string(lumeno->pid())) &&
-                Has(line, "text=\"LumenoNet\"") && Has(line, "rect=910,490,1010,590") &&
+                Has(line, "text=\"루메노넷\"") && Has(line, "rect=910,490,1010,590") &&
                 Has(line, "exstyle=00000188") && Has(line, "visible=0") && Has(line, "topmost=1"))
         << line;
 

@@ -7,6 +7,8 @@
 // page's CMD 20 from a chat window, opens and links the new chat window the way the
 // controller's command does. Each case has its own session, prefix, HOME and profile,
 // real-clock waits that are bounded, and leaves no process behind.
+// The host's socket headers stand beside the Windows declarations here.
+#define WIN32_LEAN_AND_MEAN
 #include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

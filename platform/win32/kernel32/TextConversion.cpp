@@ -1,6 +1,7 @@
 #include "win32/kernel32/TextConversion.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "win32/kernel32/WinError.h"
@@ -149,10 +150,18 @@ bool PutUtf8(Output<char>& out, char32_t codePoint) {
     return true;
 }
 
-// How many of the first n units are ASCII.
+// How many of the first n units are ASCII; eight bytes at a time while they all are.
 template <typename Source>
 size_t AsciiRun(const Source* units, size_t n) {
+    constexpr std::uint64_t kHighBits =
+        sizeof(Source) == 1 ? 0x8080808080808080ull : 0xFF80FF80FF80FF80ull;
+    constexpr size_t kPerWord = 8 / sizeof(Source);
     size_t i = 0;
+    for (; i + kPerWord <= n; i += kPerWord) {
+        std::uint64_t word;
+        std::memcpy(&word, units + i, sizeof word);
+        if ((word & kHighBits) != 0) break;
+    }
     while (i < n && units[i] < 0x80) ++i;
     return i;
 }

@@ -182,6 +182,15 @@ struct COPYDATASTRUCT {
 using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
 LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+inline constexpr DWORD ISMEX_NOSEND = 0x00000000;
+inline constexpr DWORD ISMEX_SEND = 0x00000001;
+// Whether the message the calling thread is handling was sent by another thread or
+// another process (ISMEX_SEND); ISMEX_NOSEND for posted messages, messages the thread
+// sent itself and no message at all. Messages the thread sends itself while it handles
+// such a message are direct calls and keep the answer of that message, as on Windows.
+// `reserved` must be null.
+DWORD InSendMessageEx(LPVOID reserved);
+BOOL InSendMessage();
 BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax);

@@ -118,6 +118,13 @@ LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Send(hWnd, msg, wParam, lParam);
 }
 
+DWORD InSendMessageEx(LPVOID) {
+    UserLock lock;
+    return ThreadQueue::Current().receiving;
+}
+
+BOOL InSendMessage() { return InSendMessageEx(nullptr) != ISMEX_NOSEND ? TRUE : FALSE; }
+
 BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     UserLock lock;
     return Post(hWnd, msg, wParam, lParam) ? TRUE : FALSE;

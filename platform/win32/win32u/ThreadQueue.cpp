@@ -40,7 +40,10 @@ void ThreadQueue::RunIncomingSends() {
     while (!incoming.empty()) {
         SentMessage* sent = incoming.front();
         incoming.pop_front();
+        const DWORD outer = receiving;
+        receiving = ISMEX_SEND;
         sent->result = SendToOwnThread(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        receiving = outer;
         sent->done = true;
         Finish(*sent);
     }

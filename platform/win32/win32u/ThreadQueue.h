@@ -58,6 +58,8 @@ public:
     TimerQueue timers;
     std::set<std::uint32_t> paintPending;  // handle values, creation order
     std::deque<SentMessage*> incoming;
+    // ISMEX_SEND while a message from another thread or process is being handled.
+    DWORD receiving = 0;
     DWORD lastMessagePos = 0;
     LONG lastMessageTime = 0;
 

@@ -174,6 +174,26 @@ TEST_F(WinAppTest, MainWindowsDestructionEndsTheLoop) {
     EXPECT_EQ(app.calls.back(), "ExitInstance");
 }
 
+TEST_F(WinAppTest, WindowsLeftAtTheEndGoWithTheProgramAndTheirObjectsWithThem) {
+    CTestApp app(u"test");
+    bool mainDeleted = false;
+    bool otherDeleted = false;
+    HWND other = nullptr;
+    app.start = [&] {
+        auto* frame = new CMainWnd(&mainDeleted);
+        app.m_pMainWnd = frame;
+        auto* left = new CMainWnd(&otherDeleted);  // a frame the program never closes
+        if (!frame->Create(nullptr, u"main") || !left->Create(nullptr, u"left")) return FALSE;
+        other = left->GetSafeHwnd();
+        frame->SetTimer(1, 1000);
+        return TRUE;
+    };
+    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_TRUE(mainDeleted);
+    EXPECT_FALSE(IsWindow(other));
+    EXPECT_TRUE(otherDeleted);
+}
+
 LRESULT RefusingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_QUERYENDSESSION) return FALSE;
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -227,6 +247,10 @@ TEST_F(WinAppTest, TaskbarInteractionIsSetBeforeTheMainWindowExists) {
 
 TEST_F(WinAppTest, StartUpServicesReportWhatTheSystemOffers) {
     EXPECT_TRUE(AfxSocketInit());
+    // Windows Sockets really started: sockets can be made.
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_NE(s, INVALID_SOCKET);
+    closesocket(s);
     EXPECT_TRUE(AfxOleInit());
     EXPECT_TRUE(SystemSupport::IsOleInitialized());
     AfxOleTerm();

@@ -1,6 +1,8 @@
 // What only a real chromium shows through the engine interface: the page follows its
 // window, the settings and the application's switches reach chromium, pictures, and the
 // engine's life — nothing is left behind by a shutdown or a crash, and the program goes on.
+// The host's socket headers stand beside the Windows declarations here.
+#define WIN32_LEAN_AND_MEAN
 #include <errno.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

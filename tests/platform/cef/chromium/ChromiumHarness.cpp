@@ -1,3 +1,5 @@
+// The host's socket headers stand beside the Windows declarations here.
+#define WIN32_LEAN_AND_MEAN
 #include "ChromiumHarness.h"
 
 #include "cef/Engine.h"

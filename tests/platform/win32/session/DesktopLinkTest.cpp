@@ -1,4 +1,6 @@
 // Window handles across processes, against real helper processes on the same desktop.
+// The host's socket headers stand beside the Windows declarations here.
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>

@@ -176,6 +176,35 @@ TEST_F(QueueTest, AnotherThreadCanPostAndSend) {
     EXPECT_EQ(Names(got), (Seq{"USER", "USER+1"}));
 }
 
+TEST_F(QueueTest, InSendMessageTellsSendsFromAnotherThreadApart) {
+    // WM_USER + 3 answers InSendMessageEx; WM_USER + 4 asks it again through a send of
+    // the receiving thread itself, which keeps the outer message's answer.
+    std::vector<DWORD> seen;
+    answers[WM_USER + 3] = [&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        seen.push_back(InSendMessageEx(nullptr));
+        return 0;
+    };
+    answers[WM_USER + 4] = [&](HWND self, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        return SendMessageW(self, WM_USER + 3, 0, 0);
+    };
+    SendMessageW(hwnd, WM_USER + 3, 0, 0);
+    PostMessageW(hwnd, WM_USER + 3, 0, 0);
+    desktop.RunUntilIdle();
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        SendMessageW(hwnd, WM_USER + 3, 0, 0);
+        SendMessageW(hwnd, WM_USER + 4, 0, 0);
+        done = true;
+    });
+    while (!done) {
+        desktop.RunUntilIdle();
+        std::this_thread::yield();
+    }
+    other.join();
+    EXPECT_EQ(seen, (std::vector<DWORD>{ISMEX_NOSEND, ISMEX_NOSEND, ISMEX_SEND, ISMEX_SEND}));
+    EXPECT_FALSE(InSendMessage()) << "outside every message";
+}
+
 TEST_F(QueueTest, WindowsOfAnotherThreadGoWithThatThread) {
     HWND theirs = nullptr;
     std::thread other([&] {

@@ -1,0 +1,76 @@
+// The numbers of Windows Sockets that carry no host meaning: error numbers, the network
+// events of WSAAsyncSelect and the packing of its notification messages. Separate from
+// WinSock2.h so that the layer's host side, which sees the host's socket headers, can use
+// them too (none of these names is a host macro).
+//
+// Thread: constants and pure functions.
+#pragma once
+
+#include "win32/WinTypes.h"
+
+// Error numbers (WSAGetLastError, the error word of notifications).
+inline constexpr int WSABASEERR = 10000;
+inline constexpr int WSAEINTR = 10004;
+inline constexpr int WSAEBADF = 10009;
+inline constexpr int WSAEACCES = 10013;
+inline constexpr int WSAEFAULT = 10014;
+inline constexpr int WSAEINVAL = 10022;
+inline constexpr int WSAEMFILE = 10024;
+inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAEINPROGRESS = 10036;
+inline constexpr int WSAEALREADY = 10037;
+inline constexpr int WSAENOTSOCK = 10038;
+inline constexpr int WSAEDESTADDRREQ = 10039;
+inline constexpr int WSAEMSGSIZE = 10040;
+inline constexpr int WSAEPROTOTYPE = 10041;
+inline constexpr int WSAENOPROTOOPT = 10042;
+inline constexpr int WSAEPROTONOSUPPORT = 10043;
+inline constexpr int WSAESOCKTNOSUPPORT = 10044;
+inline constexpr int WSAEOPNOTSUPP = 10045;
+inline constexpr int WSAEPFNOSUPPORT = 10046;
+inline constexpr int WSAEAFNOSUPPORT = 10047;
+inline constexpr int WSAEADDRINUSE = 10048;
+inline constexpr int WSAEADDRNOTAVAIL = 10049;
+inline constexpr int WSAENETDOWN = 10050;
+inline constexpr int WSAENETUNREACH = 10051;
+inline constexpr int WSAENETRESET = 10052;
+inline constexpr int WSAECONNABORTED = 10053;
+inline constexpr int WSAECONNRESET = 10054;
+inline constexpr int WSAENOBUFS = 10055;
+inline constexpr int WSAEISCONN = 10056;
+inline constexpr int WSAENOTCONN = 10057;
+inline constexpr int WSAESHUTDOWN = 10058;
+inline constexpr int WSAETIMEDOUT = 10060;
+inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAEHOSTDOWN = 10064;
+inline constexpr int WSAEHOSTUNREACH = 10065;
+inline constexpr int WSASYSNOTREADY = 10091;
+inline constexpr int WSAVERNOTSUPPORTED = 10092;
+inline constexpr int WSANOTINITIALISED = 10093;
+// Host lookups.
+inline constexpr int WSAHOST_NOT_FOUND = 11001;
+inline constexpr int WSATRY_AGAIN = 11002;
+inline constexpr int WSANO_RECOVERY = 11003;
+inline constexpr int WSANO_DATA = 11004;
+
+// Network events of WSAAsyncSelect.
+inline constexpr long FD_READ = 0x01;
+inline constexpr long FD_WRITE = 0x02;
+inline constexpr long FD_OOB = 0x04;
+inline constexpr long FD_ACCEPT = 0x08;
+inline constexpr long FD_CONNECT = 0x10;
+inline constexpr long FD_CLOSE = 0x20;
+
+// lParam of a WSAAsyncSelect notification: the event in the low word, the error in the
+// high word; of a WSAAsyncGetHostByName completion: the buffer length in the low word
+// (the length needed when the error is WSAENOBUFS), the error in the high word.
+inline constexpr LPARAM WSAMAKESELECTREPLY(WORD event, WORD error) {
+    return MAKELPARAM(event, error);
+}
+inline constexpr LPARAM WSAMAKEASYNCREPLY(WORD bufferLength, WORD error) {
+    return MAKELPARAM(bufferLength, error);
+}
+inline constexpr WORD WSAGETSELECTEVENT(LPARAM lParam) { return LOWORD(lParam); }
+inline constexpr WORD WSAGETSELECTERROR(LPARAM lParam) { return HIWORD(lParam); }
+inline constexpr WORD WSAGETASYNCBUFLEN(LPARAM lParam) { return LOWORD(lParam); }
+inline constexpr WORD WSAGETASYNCERROR(LPARAM lParam) { return HIWORD(lParam); }

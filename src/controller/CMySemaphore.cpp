@@ -1,0 +1,3 @@
+#include "controller/CMySemaphore.h"
+
+CMySemaphore::~CMySemaphore() = default;

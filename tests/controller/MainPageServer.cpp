@@ -1,0 +1,73 @@
+#include "MainPageServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+struct MainPageServer::State {
+    mutable std::mutex mutex;
+    std::vector<std::string> received;
+    std::deque<std::string> outgoing;
+    httplib::Server server;
+    int port = 0;
+    std::atomic<int> requests{0};
+    std::thread thread;
+};
+
+MainPageServer::MainPageServer(std::string onLoad) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.server.Get("/tt", [&s, onLoad](const httplib::Request&, httplib::Response& res) {
+        ++s.requests;
+        res.set_content(
+            "<html><head><title>main</title></head><body>루메노</body><script>"
+            "function JSRecv(t) { fetch('/got', {method: 'POST', body: t}); }" +
+                onLoad + "</script></html>",
+            "text/html; charset=utf-8");
+    });
+    s.server.Get("/next", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        std::string next;
+        if (!s.outgoing.empty()) {
+            next = s.outgoing.front();
+            s.outgoing.pop_front();
+        }
+        res.set_content(next, "text/plain; charset=utf-8");
+    });
+    s.server.Post("/got", [&s](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        s.received.push_back(req.body);
+        res.status = 204;
+    });
+    s.port = s.server.bind_to_any_port("127.0.0.1");
+    s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+}
+
+MainPageServer::~MainPageServer() {
+    state_->server.stop();
+    state_->thread.join();
+}
+
+std::string MainPageServer::Url() const {
+    return "http://127.0.0.1:" + std::to_string(state_->port) + "/tt";
+}
+
+int MainPageServer::Requests() const { return state_->requests; }
+
+std::vector<std::string> MainPageServer::Received() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->received;
+}
+
+bool MainPageServer::HasReceived(const std::string& text) const {
+    const auto got = Received();
+    return std::find(got.begin(), got.end(), text) != got.end();
+}
+
+void MainPageServer::Send(std::string packet) {
+    std::lock_guard lock(state_->mutex);
+    state_->outgoing.push_back(std::move(packet));
+}

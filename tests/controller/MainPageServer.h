@@ -1,0 +1,30 @@
+// The main chat page of the end-to-end tests, served on 127.0.0.1: it counts its requests,
+// posts back every text its JSRecv gets, and runs `onLoad` once it is there. A page script
+// can also fetch "/next" for the packets the test queued with Send, one per request.
+//
+// Thread: any; the server answers from a thread of its own. Its own translation unit, as
+// the HTTP library and the program's Windows declarations do not mix.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class MainPageServer {
+public:
+    explicit MainPageServer(std::string onLoad = "");
+    ~MainPageServer();
+    MainPageServer(const MainPageServer&) = delete;
+    MainPageServer& operator=(const MainPageServer&) = delete;
+
+    std::string Url() const;
+    int Requests() const;
+    std::vector<std::string> Received() const;
+    bool HasReceived(const std::string& text) const;
+    // The page sends `packet` through Vamoro.jsPacket when its script fetches "/next".
+    void Send(std::string packet);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
