@@ -45,4 +45,8 @@ $('close').addEventListener('click', function () { Lumeno.command(1); });
 $('brand').addEventListener('mousedown', function (event) {
     if (event.target.tagName !== 'BUTTON') Lumeno.command(10);
 });
+// A click anywhere in the room but on a control puts the cursor back in the message box.
+document.addEventListener('mouseup', function (event) {
+    if (!event.target.closest('button, a, input')) $('text').focus();
+});
 $('text').focus();

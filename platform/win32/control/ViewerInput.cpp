@@ -93,7 +93,10 @@ std::vector<Delivery> ViewerInput::Press(const ViewerEvent& event, const Desktop
             return {};
         }
     }
-    if (std::optional<Delivery> icon = OnTray(at, event.right, view)) return {*icon};
+    if (std::optional<Delivery> icon = OnTray(at, event.right, view)) {
+        // The cursor is on the icon when it is clicked: the icon's menu opens there.
+        return {Delivery{icon->slot, Pointer(PointerAction::Move, event)}, *icon};
+    }
     pressTaken_ = false;
     const std::optional<PlacedWindow> target = view.TopLevelAt(at);
     if (!target) return {};

@@ -5,7 +5,8 @@
 //   else reaches the desktop while it is open.
 // - An open popup menu takes the next press: on an enabled item it chooses that item,
 //   outside the menu it dismisses the menu.
-// - A press on a tray icon in the taskbar clicks that icon (left or right button).
+// - A press on a tray icon in the taskbar moves that process's mouse there and clicks the
+//   icon (left or right button), so that its menu opens at the icon.
 // - Any other press goes, as the mouse, to the process whose window is in front at the
 //   point; that process keeps the mouse (moves and the release) until the button is
 //   released, as a captured drag does, and from then on gets the keyboard.

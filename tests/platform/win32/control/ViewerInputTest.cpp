@@ -188,8 +188,11 @@ TEST_F(ViewerInputTest, APressOnATrayIconClicksIt) {
         const POINT at = Middle(cells[1]);
         const std::vector<Delivery> sent =
             Route(Mouse(ViewerEvent::Type::Down, at.x, at.y, right), view);
-        ASSERT_EQ(sent.size(), 1u);
-        const TrayClickRequest* click = As<TrayClickRequest>(sent[0]);
+        ASSERT_EQ(sent.size(), 2u);
+        ASSERT_TRUE(As<PointerRequest>(sent[0]));
+        EXPECT_EQ(As<PointerRequest>(sent[0])->action, PointerAction::Move);
+        EXPECT_EQ(As<PointerRequest>(sent[0])->at.x, at.x) << "the menu opens at the icon";
+        const TrayClickRequest* click = As<TrayClickRequest>(sent[1]);
         ASSERT_TRUE(click);
         EXPECT_EQ(click->owner, 0x1010010u);
         EXPECT_EQ(click->id, 7u);
