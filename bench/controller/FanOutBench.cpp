@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ProgramLoop.h"
+#include "app/PointerLoan.h"
 #include "app/ProgramState.h"
 #include "browser/ClientApp.h"
 #include "cef/Cef.h"
@@ -108,6 +109,7 @@ public:
     std::size_t Windows() const { return frame_->ChatWindows().size(); }
     void Execute(const std::u16string& text, LPARAM route) {
         PacketText packet(text);
+        const PointerLoan loan(&packet);
         SendMessageW(controller_, UWM_PACKET, reinterpret_cast<WPARAM>(&packet), route);
     }
 

@@ -1,12 +1,14 @@
 #include "controller/CMainFrame.h"
 
 #include "app/AppHelpers.h"
+#include "app/PointerLoan.h"
 #include "app/ProgramState.h"
 #include "app/UserProfile.h"
 #include "app/ZintraConfig.h"
 #include "controller/AutoStart.h"
 #include "controller/RunOrUpdate.h"
 #include "controller/TraderAccounts.h"
+#include "controller/TradingProgramLink.h"
 #include "net/CVamoroSocket.h"
 #include "net/GetMachineId.h"
 #include "notify/TrayMenu.h"
@@ -265,8 +267,7 @@ void CMainFrame::BringUpMainChatWindow() {
 }
 
 std::u16string CMainFrame::TraderExecutable() const {
-    const ZintraConfig config = Config();
-    return GetExeFolder() + u"\\" + config.TraderExeFolder() + u"\\" + config.TraderExeFile();
+    return TradingProgramLink(Config(), GetExeFolder()).Executable();
 }
 
 void CMainFrame::ShowTrayMenu() {
@@ -338,9 +339,9 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case UWM_SHOW_MAIN:
             return ShowMain();
         case UWM_PACKET:
-            // A packet is a pointer into this process: one from another thread or
-            // process is never followed.
-            if (::InSendMessage()) return 0;
+            // A packet is a pointer into this process: only one its sender lends is
+            // followed, never one sent or posted from another thread or process.
+            if (!PointerLoan::Covers(wParam)) return 0;
             return ExecutePacket(reinterpret_cast<PacketText*>(wParam), lParam);
         default:
             break;
@@ -629,10 +630,20 @@ void CMainFrame::FanOut(const PacketText& packet) {
     }
 }
 
+// ---- The trading program ---------------------------------------------------------------
+
+void CMainFrame::CheckTradingPrograms() {
+    const TradingProgramLink link(Config(), GetExeFolder());
+    const UINT next = link.Check(m_traders, m_nSelectedTrader, GetSafeHwnd(), m_nMemberNumber,
+                                 [this](std::unique_ptr<PacketText> status) {
+                                     if (CMyBrowserFrame* main = GetMainChatWindow())
+                                         Enqueue(*main, std::move(status));
+                                 });
+    SetTimer(kTraderCheckTimer, next);
+}
+
 // ---- Parts not built yet ---------------------------------------------------------------
 // Each is filled in by the part it belongs to; none pretends to have an effect.
-
-void CMainFrame::CheckTradingPrograms() {}
 
 void CMainFrame::ShowNotificationPopup(const PacketText&, const CWnd*) {}
 

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "browser/MouseCommands.h"
+#include "browser/PostedPackets.h"
 #include "browser/WebOrigin.h"
 #include "windows/CMyBrowserFrame.h"
 #include "windows/ChatPages.h"
@@ -40,13 +42,16 @@ BOOL CMyBrowserView::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CMyBrowserView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_BROWSER_CREATED) {
-        OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
+        // Only the engine's own announcement, which lends the browser: a pointer sent or
+        // posted from anywhere else is nothing of ours.
+        if (PointerLoan::Covers(lParam)) OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
         return 0;
     }
     if (message == UWM_PACKET) {
-        // Ours from now on; the command may close the chat window, and with it this view,
-        // so nothing of the view is touched after it.
-        std::unique_ptr<PacketText> packet(reinterpret_cast<PacketText*>(wParam));
+        // Ours from now on (when the engine's client posted it, not anyone else); the
+        // command may close the chat window, and with it this view, so nothing of the view
+        // is touched after it.
+        std::unique_ptr<PacketText> packet = PostedPackets::Take(wParam);
         if (packet) ExecutePacket(*packet);
         return 0;
     }
@@ -288,6 +293,7 @@ void CMyBrowserView::PlaceWindow(const PacketText& packet) {
 void CMyBrowserView::OpenSideWindow(const PacketText& packet) {
     CMyBrowserFrame& frame = *m_pFrame;
     PacketText side(packet.GetText());
+    const PointerLoan loan(&side);
     if (frame.GetKind() != CMyBrowserFrame::kChatRoom && side.GetNumber(u"TP", 0) != 4) {
         ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&side), 0);
         return;
@@ -326,6 +332,7 @@ void CMyBrowserView::OpenInUserBrowser(const PacketText& packet) {
 
 void CMyBrowserView::SendToController(const PacketText& packet, LPARAM route) {
     PacketText copy(packet.GetText());
+    const PointerLoan loan(&copy);
     ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
 }
 

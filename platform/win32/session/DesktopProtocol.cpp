@@ -374,4 +374,8 @@ bool CarriesPointer(UINT message) {
            std::end(kPointerMessages);
 }
 
+bool MayCross(UINT message, std::int64_t lParam) {
+    return !CarriesPointer(message) && !(message == WM_TIMER && lParam != 0);
+}
+
 }  // namespace lumeno::win32
