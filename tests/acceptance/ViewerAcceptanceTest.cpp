@@ -2,7 +2,8 @@
 // an installation folder and the desktop viewer, all started as the main-job command starts
 // them, and a person's browser (headless chromium) on the viewer's address. Through the
 // viewer's picture and input alone the person sees the tray icon and the main chat page,
-// opens the tray's menu with the member's accounts, opens a room and chats in it; the
+// opens the tray's menu with the member's accounts (whose trading programs run), opens a
+// room and chats in it; the
 // message reaches the room's page and a second member of the service. Without the token
 // the viewer gives nothing.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "app/ProgramFixture.h"
 #include "platform/win32/ws2_32/LoopbackPeer.h"
 #include "win32/Windows.h"
+#include "win32/control/DesktopView.h"
 #include "win32/win32u/DesktopComposer.h"
 
 namespace {
@@ -196,7 +198,25 @@ TEST_F(ViewerAcceptanceTest, APersonSignsInOpensARoomAndChatsThroughTheViewer) {
         },
         30s))
         << ListText();
-    ClickAt(browser, 100, 100);  // away from the menu: it closes
+    // Choosing the first account (as drawn in the picture) selects it and checks the
+    // trading programs: each account has its own running, one window each.
+    const lumeno::win32::DesktopView desktop =
+        lumeno::win32::DesktopView::Gather(SocketsFolder(), 1s);
+    std::optional<POINT> account;
+    for (const lumeno::win32::ProcessView& process : desktop.processes()) {
+        if (process.menus.empty()) continue;
+        for (const auto& item :
+             lumeno::win32::MenuPlacesOf(process.menus.back(), 1920, 1080).items) {
+            if (item.id == 1011)
+                account = POINT{(item.rect.left + item.rect.right) / 2,
+                                (item.rect.top + item.rect.bottom) / 2};
+        }
+    }
+    ASSERT_TRUE(account) << ListText();
+    ASSERT_TRUE(ClickAt(browser, account->x, account->y));
+    for (const char* title : {"text=\"Q5V TRADER(1.1)\"", "text=\"Q5V TRADER(5.2)\""}) {
+        EXPECT_TRUE(PumpUntil([&] { return Listed({title}); }, 30s)) << title << "\n" << ListText();
+    }
     EXPECT_TRUE(PumpUntil([&] { return Listed({"no open menus"}); }, 10s));
 
     // A click on the first room of the list opens the room's window.

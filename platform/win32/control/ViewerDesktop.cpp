@@ -29,24 +29,30 @@ std::uint64_t ViewerDesktop::Stamp() {
 }
 
 std::uint64_t ViewerDesktop::StampLocked() {
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    std::map<unsigned, std::unique_ptr<DesktopClient>> kept;
+    // Every process is asked before any answer is awaited: one that does not answer costs
+    // one wait for all of them.
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+    std::map<unsigned, std::unique_ptr<DesktopClient>> asked;
     for (unsigned slot : DesktopSockets::Slots(folder_)) {
         auto found = clients_.find(slot);
         std::unique_ptr<DesktopClient> client = found != clients_.end()
                                                     ? std::move(found->second)
                                                     : DesktopClient::Connect(folder_, slot);
-        if (!client) continue;
-        std::optional<DesktopReply> reply = client->Request(PictureStampRequest{}, kAnswerTime);
+        if (client && client->Start(PictureStampRequest{}, deadline))
+            asked.emplace(slot, std::move(client));
+    }
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    clients_.clear();
+    for (auto& [slot, client] : asked) {
+        const std::optional<DesktopReply> reply = client->Finish(deadline);
         if (!reply) {
-            // Gone, or restarted in the same slot: a new connection next time.
+            // Gone, stopped, or restarted in the same slot: a new connection next time.
             hash = Mix(hash, slot);
             continue;
         }
         hash = Mix(Mix(hash, slot), static_cast<std::uint64_t>(reply->result));
-        kept.emplace(slot, std::move(client));
+        clients_.emplace(slot, std::move(client));
     }
-    clients_ = std::move(kept);
     return hash;
 }
 
