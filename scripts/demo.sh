@@ -125,7 +125,7 @@ cat >"$demo/install/zintra.ini" <<INI
 SERVER=127.0.0.1
 PORT=$session_port
 WEBPORT=$web_port
-URL=http://127.0.0.1:$web_port/tt?signin=demo
+URL=http://127.0.0.1:$web_port/tt
 WW=340
 HH=640
 INI
