@@ -10,11 +10,9 @@
 namespace lumeno::win32 {
 namespace {
 
-constexpr const char* kCookie = "lumeno_viewer";
-
-// The cookie's value in a Cookie header ("a=1; lumeno_viewer=…; b=2"), or empty.
-std::string CookieValue(const std::string& header) {
-    const std::string key = std::string(kCookie) + "=";
+// The cookie's value in a Cookie header ("a=1; lumeno_viewer_8090=…; b=2"), or empty.
+std::string CookieValue(const std::string& header, const std::string& name) {
+    const std::string key = name + "=";
     std::size_t at = 0;
     while (at < header.size()) {
         const std::size_t end = std::min(header.find(';', at), header.size());
@@ -42,10 +40,12 @@ struct ViewerServer::State {
     ViewerSource& source;
     httplib::Server http;
     std::atomic<bool> stopping{false};
+    // Cookies are the host's whatever the port: each viewer names its own.
+    std::string cookie = "lumeno_viewer";
 
     bool Allowed(const httplib::Request& request) const {
         if (request.has_param("token")) return token.Matches(request.get_param_value("token"));
-        return token.Matches(CookieValue(request.get_header_value("Cookie")));
+        return token.Matches(CookieValue(request.get_header_value("Cookie"), cookie));
     }
     void ServeFile(httplib::Response& response, const std::string& name) const {
         const std::optional<std::string_view> bytes = ViewerFile(name);
@@ -104,7 +104,7 @@ ViewerServer::ViewerServer(ViewerToken token, ViewerSource& source)
     });
     http.Get("/", [&state](const httplib::Request&, httplib::Response& response) {
         state.ServeFile(response, "index.html");
-        response.set_header("Set-Cookie", std::string(kCookie) + "=" + state.token.text() +
+        response.set_header("Set-Cookie", state.cookie + "=" + state.token.text() +
                                               "; Path=/; HttpOnly; SameSite=Strict");
     });
     for (const char* name : {"viewer.js", "viewer.css"}) {
@@ -139,11 +139,12 @@ bool ViewerServer::Listen(std::uint16_t port) {
     if (port == 0) {
         const int bound = http.bind_to_any_port("127.0.0.1");
         if (bound <= 0) return false;
-        port_ = static_cast<std::uint16_t>(bound);
-        return true;
+        port = static_cast<std::uint16_t>(bound);
+    } else if (!http.bind_to_port("127.0.0.1", port)) {
+        return false;
     }
-    if (!http.bind_to_port("127.0.0.1", port)) return false;
     port_ = port;
+    state_->cookie = "lumeno_viewer_" + std::to_string(port);
     return true;
 }
 

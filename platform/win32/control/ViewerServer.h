@@ -1,7 +1,7 @@
 // The viewer's web server on 127.0.0.1: the page (ViewerFiles), the live picture and the
 // input of a ViewerSource, all behind the token.
 //
-//   GET  /                the page; sets the cookie "lumeno_viewer" to the token
+//   GET  /                the page; sets the cookie "lumeno_viewer_PORT" to the token
 //   GET  /viewer.js, /viewer.css
 //   GET  /picture.png     the picture, its stamp in the header "X-Stamp" (decimal)
 //   GET  /changes?after=S the stamp once it differs from S, in decimal; at the latest after

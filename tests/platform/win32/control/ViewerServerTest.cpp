@@ -47,6 +47,8 @@ protected:
         serving_.join();
     }
 
+    std::string Cookie() const { return "lumeno_viewer_" + std::to_string(server_.port()); }
+
     static inline const std::string kToken = "00112233445566778899aabbccddeeff";
     FakeSource source_;
     ViewerServer server_{ViewerToken(kToken), source_};
@@ -64,7 +66,7 @@ TEST_F(ViewerServerTest, EveryRequestWithoutTheTokenIsRefused) {
         EXPECT_EQ(reply->status, 403) << path;
         EXPECT_EQ(reply->body.find("PNG"), std::string::npos) << path;
     }
-    const auto cookie = client.Get("/picture.png", {{"Cookie", "lumeno_viewer=" + wrong}});
+    const auto cookie = client.Get("/picture.png", {{"Cookie", Cookie() + "=" + wrong}});
     ASSERT_TRUE(cookie);
     EXPECT_EQ(cookie->status, 403);
     const auto input = client.Post("/input", R"({"type":"keydown","key":13})", "text/plain");
@@ -82,10 +84,12 @@ TEST_F(ViewerServerTest, TheFirstLoadSetsTheCookieThatTheRestOfThePageUses) {
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("viewer.js"), std::string::npos);
     const std::string cookie = page->get_header_value("Set-Cookie");
-    EXPECT_EQ(cookie, "lumeno_viewer=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
+    EXPECT_EQ(cookie, Cookie() + "=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
     EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
 
-    const httplib::Headers withCookie = {{"Cookie", "theme=dark; lumeno_viewer=" + kToken}};
+    // Another viewer's cookie beside it changes nothing.
+    const httplib::Headers withCookie = {
+        {"Cookie", "lumeno_viewer_1=" + std::string(32, '0') + "; " + Cookie() + "=" + kToken}};
     const auto picture = client.Get("/picture.png", withCookie);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
