@@ -9,7 +9,7 @@
 #   scripts/demo.sh [--port N]      the viewer's port (any free one when not given)
 #
 # Environment: LUMENO_DEMO_ALERT_EVERY=SECONDS has the service raise a demo alert that
-# often (off when unset).
+# often (off when unset); LUMENO_JOBS limits the build's parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/gcc"
