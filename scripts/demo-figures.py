@@ -5,8 +5,7 @@
   picture (its heading's colour at the main chat window's place);
 - the viewer's CPU time and the bytes it sends while the desktop is idle, with a page's
   wait for changes open, over IDLE_SECONDS;
-- the pictures the viewer delivers per second while an alert's popup fades in (once the
-  program shows popups: until then the figure says none came).
+- the pictures the viewer delivers per second while an alert's popup fades in.
 
 Usage: scripts/demo-figures.py        (it runs the demo itself and stops it again)
 """
@@ -173,16 +172,19 @@ def main():
         connection.request("POST", "/alert", body="KIND=buy&ROOMNO=1&NMSG=fade",
                            headers={"Content-Type": "application/x-www-form-urlencoded"})
         connection.getresponse().read()
-        frames, last = 0, stamp
+        frames, last, times = 0, stamp, []
         begun = time.monotonic()
         while time.monotonic() - begun < FADE_SECONDS:
             _, changed, _ = viewer.get("/changes?after=" + last, timeout=FADE_SECONDS + 5)
             if changed.decode() == last:
                 break
             _, _, last = viewer.get("/picture.png")
-            frames += 1
-        print("after an alert: %d pictures in %.1f s (%.1f a second)"
-              % (frames, FADE_SECONDS, frames / FADE_SECONDS))
+            times.append(time.monotonic())
+        if len(times) > 1:
+            print("while the alert's popup fades in: %d pictures in %.2f s (%.1f a second)"
+                  % (len(times), times[-1] - times[0], (len(times) - 1) / (times[-1] - times[0])))
+        else:
+            print("after an alert: %d pictures in %.1f s" % (len(times), FADE_SECONDS))
     finally:
         os.kill(demo.pid, signal.SIGTERM)
         demo.wait(timeout=60)

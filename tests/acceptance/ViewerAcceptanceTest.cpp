@@ -3,9 +3,9 @@
 // them, and a person's browser (headless chromium) on the viewer's address. Through the
 // viewer's picture and input alone the person sees the tray icon and the main chat page,
 // opens the tray's menu with the member's accounts (whose trading programs run), opens a
-// room and chats in it; the
-// message reaches the room's page and a second member of the service. Without the token
-// the viewer gives nothing.
+// room and chats in it (the message reaches the room's page and a second member of the
+// service), and sees an alert pop up and opens its room with a click. Without the token the
+// viewer gives nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -131,7 +131,7 @@ protected:
     }
 };
 
-TEST_F(ViewerAcceptanceTest, APersonSignsInOpensARoomAndChatsThroughTheViewer) {
+TEST_F(ViewerAcceptanceTest, APersonUsesLumenoThroughTheViewer) {
     ChildProcess service(LUMENO_CHAT_SERVICE, {"--session-port", "0", "--web-port", "0"});
     std::string sessionPort, webPort;
     for (auto line = service.ReadLine(); line && webPort.empty(); line = service.ReadLine()) {
@@ -271,6 +271,41 @@ TEST_F(ViewerAcceptanceTest, APersonSignsInOpensARoomAndChatsThroughTheViewer) {
         },
         30s))
         << "the message in the room's page";
+
+    // An alert raised through the service's HTTP call pops up in the picture, in its kind's
+    // colours; a click on its message opens its room.
+    TcpClient web(static_cast<std::uint16_t>(std::stoi(webPort)));
+    const std::string alert =
+        R"({"KIND": "buy", "ROOMNO": 2, "ROOMNM": "급등주 토론방", "NMSG": "매수 신호"})";
+    ASSERT_TRUE(
+        web.Send("POST /alert HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                 "Content-Type: application/json\r\nContent-Length: " +
+                 std::to_string(alert.size()) + "\r\n\r\n" + alert));
+    EXPECT_EQ(web.Receive(12), "HTTP/1.1 202");
+    std::optional<Rect> popup;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const std::string& line : RunTool({"list"}).lines) {
+                std::smatch m;
+                if (line.find("class=\"VAMOROBROWSER\" text=\"Vamoro\"") == std::string::npos ||
+                    line.find(" visible=1 ") == std::string::npos ||
+                    !std::regex_search(line, m, std::regex(R"( rect=(\d+),(\d+),(\d+),(\d+) )")))
+                    continue;
+                popup = Rect{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+                return true;
+            }
+            return false;
+        },
+        30s))
+        << ListText();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return Look(browser, Pixel(popup->left + 110, popup->top + 5)) == Json({250, 225, 237});
+        },
+        30s))
+        << "the buy alert's header";
+    ASSERT_TRUE(ClickAt(browser, (popup->left + popup->right) / 2, popup->top + 90));
+    EXPECT_TRUE(PumpUntil([&] { return PageOf("급등주 토론방").has_value(); }, 30s)) << ListText();
 
     // Everything ends and nothing is left.
     person.reset();
