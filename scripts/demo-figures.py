@@ -168,16 +168,18 @@ def main():
               "the viewer used %.2f s of CPU in it (%.1f %%)"
               % (idle, len(body), spent, 100 * spent / idle))
 
+        _, _, last = viewer.get("/picture.png")
         connection = http.client.HTTPConnection("127.0.0.1", web_port, timeout=10)
         connection.request("POST", "/alert", body="KIND=buy&ROOMNO=1&NMSG=fade",
                            headers={"Content-Type": "application/x-www-form-urlencoded"})
         connection.getresponse().read()
-        frames, last, times = 0, stamp, []
+        times = []
         begun = time.monotonic()
         while time.monotonic() - begun < FADE_SECONDS:
-            _, changed, _ = viewer.get("/changes?after=" + last, timeout=FADE_SECONDS + 5)
-            if changed.decode() == last:
-                break
+            asked = time.monotonic()
+            viewer.get("/changes?after=" + last, timeout=60)
+            if times and time.monotonic() - asked > 0.5:
+                break  # the popup stands still: its entry is over
             _, _, last = viewer.get("/picture.png")
             times.append(time.monotonic())
         if len(times) > 1:
