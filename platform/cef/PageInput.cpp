@@ -22,7 +22,10 @@ POINT ClientPoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPAR
 
 void Press(HWND page, CefBrowserHost& host, cef_mouse_button_type_t button, WPARAM keys,
            LPARAM lParam) {
-    if (GetFocus() != page) SetFocus(page);
+    // Taking the focus would activate an inactive window: a window that a click does not
+    // activate (a popup that answers MA_NOACTIVATE) passes the click on without it.
+    const HWND active = GetActiveWindow();
+    if (GetFocus() != page && active != nullptr && IsChild(active, page)) SetFocus(page);
     SetCapture(page);
     host.SendMouseClickEvent(MouseAt(ClientPoint(lParam), keys), button, false, 1);
 }

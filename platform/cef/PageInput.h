@@ -4,8 +4,10 @@
 //
 //   WM_MOUSEMOVE                         SendMouseMoveEvent
 //   WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP SendMouseClickEvent (one click); a press takes the
-//                                        keyboard focus and the mouse capture for the view,
-//                                        the release lets the capture go
+//                                        mouse capture for the view, and the keyboard focus
+//                                        when the view's window is the active one (a click
+//                                        that does not activate moves no focus); the
+//                                        release lets the capture go
 //   WM_MOUSEWHEEL                        SendMouseWheelEvent (the point made the view's own)
 //   WM_KEYDOWN, WM_KEYUP                 SendKeyEvent, raw key down and key up
 //   WM_CHAR                              SendKeyEvent, the character
