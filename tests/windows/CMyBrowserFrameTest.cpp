@@ -1,6 +1,6 @@
 // The chat window frame on the scripted engine and the virtual clock: placement by kind
 // and profile, appearance, the page's address, the region, the trading-program window's
-// limits, the start-up timers, following the opener, opacity and closing.
+// limits and frame band, the start-up timers, following the opener, opacity and closing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
