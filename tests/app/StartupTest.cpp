@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -35,6 +36,23 @@ protected:
     static bool Has(const std::string& line, const std::string& part) {
         return line.find(part) != std::string::npos;
     }
+    // The slot on the desktop of the program whose controller `controller` is.
+    static unsigned SlotOf(HWND controller) {
+        return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(controller) >> 24);
+    }
+    // What a program of desktop slot `slot` left in the session: mutexes (none is held by
+    // this process), and its socket and slot lock. One path a line.
+    std::string LeftInSession(unsigned slot) const {
+        std::string left;
+        for (const auto& entry : fs::directory_iterator(session() / "mutexes")) {
+            left += entry.path().string() + "\n";
+        }
+        for (const char* kind : {".sock", ".lock"}) {
+            const fs::path file = session() / "windows" / (std::to_string(slot) + kind);
+            if (fs::exists(fs::symlink_status(file))) left += file.string() + "\n";
+        }
+        return left;
+    }
 };
 
 TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilItCloses) {
@@ -56,6 +74,8 @@ TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilIt
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    // Its end took its mutex, socket and slot with it.
+    EXPECT_EQ(LeftInSession(SlotOf(controller)), "");
     EXPECT_FALSE(MutexHeld(u"Lumeno.ZINTRA"));
 }
 
@@ -76,6 +96,7 @@ TEST_P(ChromiumStopTest, RunsTheShutdownAndLeavesNothing) {
     const fs::path profile = program.parent_path() / "cache";
     auto lumeno = Start(program);
     ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
+    const unsigned slot = SlotOf(FindWindowW(u"LumenoNetClass", nullptr));
     // The engine keeps its data in the installation's "cache" folder.
     EXPECT_TRUE(fs::is_symlink(profile / "SingletonLock"));
 
@@ -91,6 +112,7 @@ TEST_P(ChromiumStopTest, RunsTheShutdownAndLeavesNothing) {
     EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
         << ProcessesOfThisTest();
     EXPECT_EQ(LeftOutside(), "");
+    EXPECT_EQ(LeftInSession(slot), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ChromiumStopTest,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "win32/base/ProcessEnd.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
@@ -103,6 +104,7 @@ bool DesktopLink::EnsureJoined() {
     listenWatch_ = loop_->WatchFd(fd, FdEvents::Readable, [this](FdEvents) { AcceptAll(); });
     folder_ = folder.path;
     socketPath_ = path;
+    [[maybe_unused]] static const bool atEnd = (ProcessEnd::Add(StopServingAtProcessEnd), true);
     slot_ = std::move(slot);
     DesktopSlot* taken = slot_.get();
     WindowTable::Instance().SetProcessSlot(taken->number(), taken->firstSerial(),
@@ -123,6 +125,17 @@ void DesktopLink::Leave() {
     listenFd_ = -1;
     loop_ = nullptr;
     refused_ = false;
+}
+
+void DesktopLink::StopServingAtProcessEnd() {
+    UserLock lock;
+    DesktopLink& link = Instance();
+    if (!link.slot_) return;
+    // Nothing runs the loop any more: the socket and the slot go without it.
+    DesktopSockets::StopListening(link.listenFd_, link.socketPath_);
+    link.listenFd_ = -1;
+    link.slot_.reset();
+    WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
 }
 
 bool DesktopLink::OnLinkThread() const { return slot_ && std::this_thread::get_id() == thread_; }

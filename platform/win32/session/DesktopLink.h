@@ -40,6 +40,12 @@
 // DesktopControl) are answered at once. A request that does not decode, or a frame out of
 // place, ends its connection; the process goes on.
 //
+// Ending. The process's end (ProcessEnd.h) stops serving and frees the slot, removing the
+// socket and the slot's lock file, as a Windows process's place on the desktop goes with
+// it; the slot's serial file stays, so its next holder does not reuse handles soon. A
+// process killed leaves the files to the slot's next holder. A child forked from the
+// process removes nothing at its end.
+//
 // Thread: guarded by the UserLock. Calls on other processes' windows work on the main
 // thread; from other threads they fail with ERROR_WINDOW_OF_OTHER_THREAD. Leave acts only
 // on the main thread.
@@ -95,6 +101,7 @@ private:
     };
     struct IncomingSend;
 
+    static void StopServingAtProcessEnd();
     bool Refuse(const std::string& why);
     bool OnLinkThread() const;
     Connection* Find(std::uint64_t id);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "platform/win32/session/DesktopFixture.h"
@@ -76,6 +77,22 @@ TEST_F(DesktopLinkTest, ProcessesTakeDistinctSlotsAndADeadProcessesSlotIsTakenAg
     EXPECT_NE(reused, old) << "a later holder of the slot starts past the handles of the earlier";
     EXPECT_FALSE(IsWindow(old));
     EXPECT_TRUE(IsWindow(reused));
+}
+
+TEST_F(DesktopLinkTest, AProcessThatEndsTakesItsSocketAndSlotLockWithItAndKeepsItsSerials) {
+    ChildProcess& helper = StartHelper();
+    const std::string slot = Ask(helper, "slot").substr(5);
+    const std::filesystem::path folder = SocketsFolder();
+    ASSERT_TRUE(std::filesystem::exists(folder / (slot + ".sock")));
+    ASSERT_TRUE(std::filesystem::exists(folder / (slot + ".lock")));
+    helper.CloseInput();  // it returns from main, on the desktop to the last
+    ASSERT_TRUE(helper.Wait());
+    EXPECT_FALSE(std::filesystem::exists(folder / (slot + ".sock")));
+    EXPECT_FALSE(std::filesystem::exists(folder / (slot + ".lock")));
+    EXPECT_TRUE(std::filesystem::exists(folder / (slot + ".serials")));
+    EXPECT_TRUE(std::filesystem::exists(
+        DesktopSockets::SocketPath(SocketsFolder(), DesktopLink::Instance().slot())))
+        << "this process still serves";
 }
 
 TEST_F(DesktopLinkTest, SendMessageBothWaysInsideEachOthersHandlers) {
