@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "win32/Windows.h"
@@ -121,6 +122,37 @@ INSTANTIATE_TEST_SUITE_P(Ways, ChromiumStopTest,
                                            StopCase{"Interrupted", SIGINT},
                                            StopCase{"HungUp", SIGHUP}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(StartupTest, OnChromiumAKilledProgramsEngineFolderGoesAtTheNextStart) {
+    if (!UseChromium()) GTEST_SKIP() << "chromium is not installed";
+    const fs::path program = Install("install");
+    const auto engineFolders = [&] {
+        std::vector<fs::path> folders;
+        for (const auto& entry : fs::directory_iterator(TempFolder())) {
+            if (entry.path().filename().string().starts_with("lumeno-engine-"))
+                folders.push_back(entry.path());
+        }
+        return folders;
+    };
+    auto killed = Start(program);
+    ASSERT_TRUE(PumpUntil([&] { return engineFolders().size() == 1; }, 30s));
+    const fs::path left = engineFolders().front();
+    ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
+    ASSERT_EQ(kill(killed->pid(), SIGKILL), 0);
+    ASSERT_TRUE(killed->Wait(10s).has_value());
+    ASSERT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
+        << ProcessesOfThisTest();
+    ASSERT_TRUE(fs::exists(left)) << "nothing ran to remove it";
+
+    auto next = Start(program);
+    EXPECT_TRUE(PumpUntil([&] { return !fs::exists(left) && engineFolders().size() == 1; }, 30s));
+    ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
+    EXPECT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*next, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
+}
 
 TEST_F(StartupTest, ASecondSignalDuringTheShutdownEndsTheProgramAtOnce) {
     const fs::path program = Install("install");
