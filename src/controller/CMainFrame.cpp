@@ -7,6 +7,7 @@
 #include "controller/AutoStart.h"
 #include "controller/RunOrUpdate.h"
 #include "controller/TraderAccounts.h"
+#include "controller/TradingProgramLink.h"
 #include "net/CVamoroSocket.h"
 #include "net/GetMachineId.h"
 #include "notify/TrayMenu.h"
@@ -265,8 +266,7 @@ void CMainFrame::BringUpMainChatWindow() {
 }
 
 std::u16string CMainFrame::TraderExecutable() const {
-    const ZintraConfig config = Config();
-    return GetExeFolder() + u"\\" + config.TraderExeFolder() + u"\\" + config.TraderExeFile();
+    return TradingProgramLink(Config(), GetExeFolder()).Executable();
 }
 
 void CMainFrame::ShowTrayMenu() {
@@ -629,10 +629,20 @@ void CMainFrame::FanOut(const PacketText& packet) {
     }
 }
 
+// ---- The trading program ---------------------------------------------------------------
+
+void CMainFrame::CheckTradingPrograms() {
+    const TradingProgramLink link(Config(), GetExeFolder());
+    const UINT next = link.Check(m_traders, m_nSelectedTrader, GetSafeHwnd(), m_nMemberNumber,
+                                 [this](std::unique_ptr<PacketText> status) {
+                                     if (CMyBrowserFrame* main = GetMainChatWindow())
+                                         Enqueue(*main, std::move(status));
+                                 });
+    SetTimer(kTraderCheckTimer, next);
+}
+
 // ---- Parts not built yet ---------------------------------------------------------------
 // Each is filled in by the part it belongs to; none pretends to have an effect.
-
-void CMainFrame::CheckTradingPrograms() {}
 
 void CMainFrame::ShowNotificationPopup(const PacketText&, const CWnd*) {}
 

@@ -150,10 +150,12 @@ private:
     // The registered chat window of handle `window`, when that window still exists.
     CMyBrowserFrame* RegisteredChatWindow(HWND window) const;
 
-    // Operations of parts not built yet (the trading-program link, notification popups,
-    // popup browser windows): until those parts fill them in, they do nothing.
-    // Makes sure a trading-program instance runs for every account of the trader list.
+    // Makes sure a trading-program instance runs for every account of the trader list
+    // (TradingProgramLink), its reports queued for the main chat page, and sets timer
+    // 50006 for the next check.
     void CheckTradingPrograms();
+    // Operations of parts not built yet (notification popups, popup browser windows):
+    // until those parts fill them in, they do nothing.
     // A notification popup for an alert record, placed after `insertAfter`.
     void ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter);
     // A popup browser window made from the packet (CMD 22).

@@ -144,13 +144,13 @@ RECT ControllerFixture::Rect(HWND window) {
     return r;
 }
 
-TraderWindow::TraderWindow() {
+TraderWindow::TraderWindow(const char16_t* title) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = &TraderWindow::Procedure;
     wc.lpszClassName = u"TestTraderWindow";
     RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, wc.lpszClassName, u"Q5V TRADER", WS_POPUP, 0, 0, 10, 10, nullptr,
-                            nullptr, nullptr, nullptr);
+    hwnd_ = CreateWindowExW(0, wc.lpszClassName, title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -163,6 +163,10 @@ LRESULT TraderWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == UWM_TRADER_COMMAND && self != nullptr) {
         self->commands_.push_back({wParam, lParam});
         return 0;
+    }
+    if (message == UWM_TRADER_HANDLE && self != nullptr) {
+        self->requests_.push_back({wParam, lParam});
+        return 1;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

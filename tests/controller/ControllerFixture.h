@@ -74,8 +74,9 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// A window standing for a trading-program instance: it records the UWM_TRADER_COMMAND
-// messages it gets (command number, sender).
+// A window standing for a trading-program instance, titled `title`: it records the
+// UWM_TRADER_COMMAND messages it gets (command number, sender) and the controller's
+// UWM_TRADER_HANDLE requests (broker code, asking window).
 class TraderWindow {
 public:
     struct Command {
@@ -83,15 +84,17 @@ public:
         LPARAM sender;
         bool operator==(const Command&) const = default;
     };
-    TraderWindow();
+    explicit TraderWindow(const char16_t* title = u"Q5V TRADER");
     ~TraderWindow();
     HWND hwnd() const { return hwnd_; }
     const std::vector<Command>& Commands() const { return commands_; }
+    const std::vector<Command>& Requests() const { return requests_; }
 
 private:
     static LRESULT Procedure(HWND, UINT, WPARAM, LPARAM);
     HWND hwnd_ = nullptr;
     std::vector<Command> commands_;
+    std::vector<Command> requests_;
 };
 
 }  // namespace lumeno::controller::testing
