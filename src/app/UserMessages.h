@@ -20,13 +20,17 @@ inline constexpr ULONG_PTR COPYDATA_PACKET = 0x8196;
 // lParam 0 execute, 1 from the service (fan-out), 2 execute and send to the service, or
 // the sending chat window's handle (an HWND, never an object pointer: the receiver checks
 // it with IsWindow before it trusts it). To a chat view or popup browser window (posted by
-// the engine's client; the record belongs to the receiver): lParam 0.
+// the engine's client; the record belongs to the receiver, who takes it from
+// PostedPackets): lParam 0. Any process of the desktop can send or post this number with
+// any wParam: a receiver follows wParam only while its own thread's sender lends it
+// (PointerLoan) or PostedPackets holds it.
 inline constexpr UINT UWM_PACKET = 0x8194;
 // Posted by a chat window to the window attached to it when it moved: wParam the old left
 // less the new, lParam the old top less the new.
 inline constexpr UINT UWM_FOLLOW_MOVE = 0x8195;
 // Sent by the engine's client to the owner of a new child browser: wParam the browser's
-// identifier, lParam the CefBrowser, valid for the call.
+// identifier, lParam the CefBrowser, valid for the call and lent for it (PointerLoan); the
+// owner takes nothing else.
 inline constexpr UINT UWM_BROWSER_CREATED = 0x813B;
 
 // To a trading-program window: wParam the command number (1, 2 or 3), lParam the

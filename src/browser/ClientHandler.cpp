@@ -1,10 +1,12 @@
 #include "browser/ClientHandler.h"
 
 #include "afx/Afx.h"
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "app/ZintraConfig.h"
 #include "browser/CMyV8Handler.h"
 #include "browser/MouseCommands.h"
+#include "browser/PostedPackets.h"
 #include "browser/WebOrigin.h"
 #include "win32/Windows.h"
 
@@ -21,6 +23,7 @@ HWND ControllerWindow() {
 // A temporary copy of `packet` for the controller, valid for the call.
 void SendToController(const PacketText& packet, LPARAM route) {
     PacketText copy(packet.GetText());
+    const PointerLoan loan(&copy);
     ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
 }
 
@@ -59,10 +62,10 @@ bool ClientHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefP
     const std::u16string text = arguments->GetString(CMyV8Handler::kTextArgument).ToString16();
 
     if (!browser->IsPopup()) {
-        auto* packet = new PacketText(text);
-        HWND owner = TargetWindow(browser);
+        const WPARAM packet = PostedPackets::Hold(std::make_unique<PacketText>(text));
         // A packet nobody can receive (the owner is gone) would be lost memory.
-        if (!::PostMessageW(owner, UWM_PACKET, reinterpret_cast<WPARAM>(packet), 0)) delete packet;
+        if (!::PostMessageW(TargetWindow(browser), UWM_PACKET, packet, 0))
+            PostedPackets::Take(packet);
         return true;
     }
     ExecutePopupPacket(TargetWindow(browser), PacketText(text));
@@ -81,6 +84,7 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
         DecoratePopupWindow(TargetWindow(browser));
         return;
     }
+    const PointerLoan loan(browser.get());
     ::SendMessageW(TargetWindow(browser), UWM_BROWSER_CREATED,
                    static_cast<WPARAM>(browser->GetIdentifier()),
                    reinterpret_cast<LPARAM>(browser.get()));

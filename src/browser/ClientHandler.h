@@ -4,7 +4,7 @@
 // - a child browser, made by ClientApp::CreateBrowser inside a program window, its owner
 //   (a chat view or a popup browser window): the owner hears of the new browser
 //   (UWM_BROWSER_CREATED, sent) and gets every packet the page sends (UWM_PACKET,
-//   posted; the new record is the owner's);
+//   posted; the new record is the owner's, to take from PostedPackets);
 // - an engine popup, made when a page opens a window: its top-level window is made
 //   borderless with the program's icon, and its page's packets are acted on here (window
 //   commands of GBN 9000) or sent to the controller (UWM_PACKET; a copy valid during the

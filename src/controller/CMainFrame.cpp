@@ -1,6 +1,7 @@
 #include "controller/CMainFrame.h"
 
 #include "app/AppHelpers.h"
+#include "app/PointerLoan.h"
 #include "app/ProgramState.h"
 #include "app/UserProfile.h"
 #include "app/ZintraConfig.h"
@@ -10,7 +11,9 @@
 #include "controller/TradingProgramLink.h"
 #include "net/CVamoroSocket.h"
 #include "net/GetMachineId.h"
+#include "notify/CNotiWnd.h"
 #include "notify/TrayMenu.h"
+#include "windows/CMyBrowser.h"
 #include "windows/CMyBrowserFrame.h"
 #include "windows/CMyBrowserView.h"
 #include "windows/WorkArea.h"
@@ -338,9 +341,9 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case UWM_SHOW_MAIN:
             return ShowMain();
         case UWM_PACKET:
-            // A packet is a pointer into this process: one from another thread or
-            // process is never followed.
-            if (::InSendMessage()) return 0;
+            // A packet is a pointer into this process: only one its sender lends is
+            // followed, never one sent or posted from another thread or process.
+            if (!PointerLoan::Covers(wParam)) return 0;
             return ExecutePacket(reinterpret_cast<PacketText*>(wParam), lParam);
         default:
             break;
@@ -641,9 +644,19 @@ void CMainFrame::CheckTradingPrograms() {
     SetTimer(kTraderCheckTimer, next);
 }
 
-// ---- Parts not built yet ---------------------------------------------------------------
-// Each is filled in by the part it belongs to; none pretends to have an effect.
+// ---- Popups -----------------------------------------------------------------------------
+// Each popup owns itself from its creation on and deletes itself with its window; a failed
+// creation has deleted it already.
 
-void CMainFrame::ShowNotificationPopup(const PacketText&, const CWnd*) {}
+void CMainFrame::ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter) {
+    auto* popup = new CNotiWnd;
+    if (!popup->Create(packet, CWnd::GetDesktopWindow())) return;
+    popup->SetWindowPos(insertAfter, 0, 0, 0, 0,
+                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
 
-void CMainFrame::OpenPopupBrowser(const PacketText&) {}
+void CMainFrame::OpenPopupBrowser(const PacketText& packet) {
+    auto* popup = new CMyBrowser;
+    if (!popup->CreateFromPacket(&packet, CWnd::GetDesktopWindow())) return;
+    popup->ShowWindow(SW_SHOW);
+}

@@ -16,7 +16,8 @@
 // (2 s after member data), 50009 ends trading-program processes one per tick.
 //
 // Packets (UWM_PACKET, wParam the sender's PacketText, valid for the call) are executed
-// only when sent from this thread: their pointer must never come from another process.
+// only while the sender on this thread lends them (PointerLoan): their pointer must never
+// come from another thread or process, sent or posted.
 // lParam is the route: 0 execute, 1 from the service (alarm popup and fan-out to every
 // chat window), 2 execute and forward to the service, else the sending window's handle
 // (a new window of CMD 20 is attached to it while it is still a window).
@@ -154,11 +155,10 @@ private:
     // (TradingProgramLink), its reports queued for the main chat page, and sets timer
     // 50006 for the next check.
     void CheckTradingPrograms();
-    // Operations of parts not built yet (notification popups, popup browser windows):
-    // until those parts fill them in, they do nothing.
-    // A notification popup for an alert record, placed after `insertAfter`.
+    // A notification popup (CNotiWnd) for an alert record, shown without activation and
+    // placed after `insertAfter` (the topmost band or the top of the ordinary windows).
     void ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter);
-    // A popup browser window made from the packet (CMD 22).
+    // A popup browser window (CMyBrowser) made from the packet (CMD 22), shown.
     void OpenPopupBrowser(const PacketText& packet);
 
     // Fields, in the order the program's state is described.

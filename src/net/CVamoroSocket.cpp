@@ -5,6 +5,7 @@
 #include <new>
 
 #include "afx/Afx.h"
+#include "app/PointerLoan.h"
 #include "app/ProgramState.h"
 #include "app/UserMessages.h"
 #include "app/ZintraConfig.h"
@@ -93,5 +94,6 @@ void CVamoroSocket::Deliver(std::u16string_view text) {
     CWnd* main = AfxGetMainWnd();
     if (main == nullptr || main->GetSafeHwnd() == nullptr) return;
     PacketText packet(text);
+    const PointerLoan loan(&packet);
     SendMessageW(main->GetSafeHwnd(), UWM_PACKET, reinterpret_cast<WPARAM>(&packet), 1);
 }

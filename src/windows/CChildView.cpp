@@ -1,5 +1,6 @@
 #include "windows/CChildView.h"
 
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 
 CChildView::CChildView() = default;
@@ -18,7 +19,9 @@ BOOL CChildView::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CChildView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_BROWSER_CREATED) {
-        m_browser = reinterpret_cast<CefBrowser*>(lParam);
+        // Only the engine's own announcement, which lends the browser: a pointer sent or
+        // posted from anywhere else is nothing of ours.
+        if (PointerLoan::Covers(lParam)) m_browser = reinterpret_cast<CefBrowser*>(lParam);
         return 0;
     }
     return CWnd::DefWindowProc(message, wParam, lParam);

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "browser/MouseCommands.h"
+#include "browser/PostedPackets.h"
 #include "browser/WebOrigin.h"
 #include "windows/CMyBrowserFrame.h"
 #include "windows/ChatPages.h"
@@ -40,13 +42,16 @@ BOOL CMyBrowserView::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CMyBrowserView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_BROWSER_CREATED) {
-        OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
+        // Only the engine's own announcement, which lends the browser: a pointer sent or
+        // posted from anywhere else is nothing of ours.
+        if (PointerLoan::Covers(lParam)) OnBrowserCreated(reinterpret_cast<CefBrowser*>(lParam));
         return 0;
     }
     if (message == UWM_PACKET) {
-        // Ours from now on; the command may close the chat window, and with it this view,
-        // so nothing of the view is touched after it.
-        std::unique_ptr<PacketText> packet(reinterpret_cast<PacketText*>(wParam));
+        // Ours from now on (when the engine's client posted it, not anyone else); the
+        // command may close the chat window, and with it this view, so nothing of the view
+        // is touched after it.
+        std::unique_ptr<PacketText> packet = PostedPackets::Take(wParam);
         if (packet) ExecutePacket(*packet);
         return 0;
     }
@@ -180,7 +185,7 @@ void CMyBrowserView::CheckLoading() {
 
 void CMyBrowserView::ExecutePacket(PacketText& packet) {
     if (packet.GetNumber(u"GBN", 0) != 9000) {
-        SendToController(packet, 2);
+        SendCopyToController(packet, 2);
         return;
     }
     ExecuteWindowCommand(packet.GetNumber(u"CMD", 0), packet);
@@ -219,7 +224,7 @@ void CMyBrowserView::ExecuteWindowCommand(int command, PacketText& packet) {
             frame.SetOpacity(packet.GetNumber(u"V", 0));
             break;
         case 23:
-            OpenInUserBrowser(packet);
+            OpenUrlInUserBrowser(packet);
             break;
         case 24:
             frame.FlashWindow(TRUE);
@@ -228,7 +233,7 @@ void CMyBrowserView::ExecuteWindowCommand(int command, PacketText& packet) {
             frame.m_bFollow = packet.GetNumber(u"V", 0) != 0 ? TRUE : FALSE;
             break;
         default:
-            SendToController(packet, reinterpret_cast<LPARAM>(frame.GetSafeHwnd()));
+            SendCopyToController(packet, reinterpret_cast<LPARAM>(frame.GetSafeHwnd()));
             break;
     }
 }
@@ -302,6 +307,7 @@ void CMyBrowserView::PlaceWindow(const PacketText& packet) {
 void CMyBrowserView::OpenSideWindow(const PacketText& packet) {
     CMyBrowserFrame& frame = *m_pFrame;
     PacketText side(packet.GetText());
+    const PointerLoan loan(&side);
     if (frame.GetKind() != CMyBrowserFrame::kChatRoom && side.GetNumber(u"TP", 0) != 4) {
         ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&side), 0);
         return;
@@ -330,17 +336,6 @@ void CMyBrowserView::OpenSideWindow(const PacketText& packet) {
                    reinterpret_cast<LPARAM>(frame.GetSafeHwnd()));
     if (window.left >= area.left) frame.MoveWindow(&window, TRUE);
     frame.FitView();
-}
-
-void CMyBrowserView::OpenInUserBrowser(const PacketText& packet) {
-    const std::u16string address = packet.GetValue(u"URL");
-    if (!IsHttpAddress(address)) return;
-    ::ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void CMyBrowserView::SendToController(const PacketText& packet, LPARAM route) {
-    PacketText copy(packet.GetText());
-    ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
 }
 
 void CMyBrowserView::NotifyHostMoveOrResize() {

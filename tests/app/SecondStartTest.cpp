@@ -5,12 +5,14 @@
 // second start's engine finds the installation's profile in use and starts on one of its
 // own, so it reaches the mutex and ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramFixture.h"
@@ -207,6 +209,69 @@ TEST_P(ProgramAsFirstInstanceTest, KeepsRunningAndAloneAsController) {
     EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
         << ProcessesOfThisTest();
     EXPECT_EQ(LeftOutside(), "");
+}
+
+TEST_P(ProgramAsFirstInstanceTest, AStoppedFirstInstanceIsFoundAndWaitedForOnlyByItsPacket) {
+    const bool chromium = std::string(GetParam()) == "chromium";
+    if (chromium && !UseChromium()) GTEST_SKIP() << "chromium is not installed";
+    const fs::path program = Install("install");
+    auto firstInstance = Start(program);
+    HWND controller = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 30s));
+    ASSERT_EQ(kill(firstInstance->pid(), SIGSTOP), 0);
+
+    // Finding the stopped first instance asks nothing of it: a plain second start ends.
+    auto plain = Start(program);
+    EXPECT_TRUE(EndsWhilePumping(*plain));
+    // Handing over a packet sends it, and a send waits for a stopped receiver, as on
+    // Windows, until it runs again.
+    auto withPacket = Start(program, {"chat?seq=7"});
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(withPacket->Wait(0ms)) << "the packet did not wait for its receiver";
+    ASSERT_EQ(kill(firstInstance->pid(), SIGCONT), 0);
+    EXPECT_TRUE(EndsWhilePumping(*withPacket));
+    const std::optional<int> ended = firstInstance->Wait(0ms);
+    EXPECT_FALSE(ended) << "the first instance ended, wait status " << ended.value_or(0);
+
+    PostMessageW(controller, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitedWith(*firstInstance, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
+}
+
+TEST_P(ProgramAsFirstInstanceTest, NoOtherProcessHandsItAPointerItFollows) {
+    const bool chromium = std::string(GetParam()) == "chromium";
+    if (chromium && !UseChromium()) GTEST_SKIP() << "chromium is not installed";
+    auto running = Start(Install("install"));
+    HWND controller = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 30s));
+    // The controller's view, the one window whose parent it is.
+    HWND view = nullptr;
+    for (const std::string& line : RunTool({"list"}).lines) {
+        if (line.find(" parent=" + Hex(controller) + " ") != std::string::npos)
+            view = HandleFrom(line.substr(0, line.find(' ')));
+    }
+    ASSERT_NE(view, nullptr);
+
+    // As any process of the desktop can: browsers and packets that are addresses of
+    // nothing in the program, sent and posted to the view and the controller, then a
+    // resize that would lay the browser out.
+    EXPECT_EQ(SendMessageW(view, UWM_BROWSER_CREATED, 1, 0x414141414141), 0);
+    EXPECT_TRUE(PostMessageW(view, UWM_BROWSER_CREATED, 1, 0x414141414141));
+    EXPECT_TRUE(PostMessageW(view, UWM_PACKET, 0x414141414141, 0));
+    EXPECT_EQ(SendMessageW(controller, UWM_PACKET, 0x414141414141, 0), 0);
+    EXPECT_TRUE(PostMessageW(controller, UWM_PACKET, 0x414141414141, 0));
+    EXPECT_EQ(SendMessageW(view, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200)), 0);
+    EXPECT_TRUE(StillRuns(*running));
+    EXPECT_TRUE(IsWindow(view));
+
+    PostMessageW(controller, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitedWith(*running, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramAsFirstInstanceTest,

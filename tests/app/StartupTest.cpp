@@ -42,13 +42,13 @@ protected:
         return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(controller) >> 24);
     }
     // What a program of desktop slot `slot` left in the session: mutexes (none is held by
-    // this process), and its socket and slot lock. One path a line.
+    // this process), its socket, window directory and slot lock. One path a line.
     std::string LeftInSession(unsigned slot) const {
         std::string left;
         for (const auto& entry : fs::directory_iterator(session() / "mutexes")) {
             left += entry.path().string() + "\n";
         }
-        for (const char* kind : {".sock", ".lock"}) {
+        for (const char* kind : {".sock", ".lock", ".windows"}) {
             const fs::path file = session() / "windows" / (std::to_string(slot) + kind);
             if (fs::exists(fs::symlink_status(file))) left += file.string() + "\n";
         }

@@ -1,6 +1,8 @@
 #include "BridgeFixture.h"
 
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
+#include "browser/PostedPackets.h"
 #include "packet/PacketText.h"
 #include "win32/Windows.h"
 #include "win32/base/Clock.h"
@@ -13,7 +15,8 @@ using cef::scripted::ScriptedPage;
 using cef::scripted::ScriptValue;
 
 LRESULT RecordingController::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == UWM_PACKET && wParam != 0) {
+    // Only what the sender lends, as the controller itself takes it.
+    if (message == UWM_PACKET && PointerLoan::Covers(wParam)) {
         packets.push_back({reinterpret_cast<PacketText*>(wParam)->GetText(), lParam});
         return 0;
     }
@@ -34,8 +37,8 @@ LRESULT RecordingController::DefWindowProc(UINT message, WPARAM wParam, LPARAM l
 
 LRESULT RecordingOwner::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_PACKET && wParam != 0) {
-        std::unique_ptr<PacketText> packet(reinterpret_cast<PacketText*>(wParam));
-        packets.push_back(packet->GetText());
+        const std::unique_ptr<PacketText> packet = PostedPackets::Take(wParam);
+        if (packet) packets.push_back(packet->GetText());
         return 0;
     }
     if (message == UWM_BROWSER_CREATED) {

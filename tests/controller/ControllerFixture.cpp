@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "app/PointerLoan.h"
 #include "platform/win32/ws2_32/LoopbackPeer.h"
 #include "win32/iphlpapi/NetworkAdapters.h"
 #include "win32/kernel32/WinPath.h"
@@ -81,6 +82,7 @@ void ControllerFixture::Start(const std::string& ini) {
 
 std::u16string ControllerFixture::Dispatch(const std::u16string& text, LPARAM route) {
     PacketText packet(text);
+    const PointerLoan loan(&packet);
     EXPECT_EQ(SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&packet), route), 0);
     return packet.GetText();
 }

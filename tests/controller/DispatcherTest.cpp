@@ -16,6 +16,7 @@
 
 #include "ControllerFixture.h"
 #include "app/AppHelpers.h"
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "platform/win32/kernel32/ChildProcess.h"
 #include "win32/Windows.h"
@@ -163,13 +164,16 @@ TEST_F(DispatcherTest, TheShowRequestOfASecondStartBringsTheMainChatWindowForwar
 
 // ---- Packets ---------------------------------------------------------------------------
 
-TEST_F(DispatcherTest, APacketFromAnotherThreadIsNeverFollowed) {
-    // Its pointer would not be this process's record: the packet is left alone.
+TEST_F(DispatcherTest, OnlyAPacketItsSenderLendsOnThisThreadIsFollowed) {
+    // Its pointer would not be this process's record: the packet is left alone, whether
+    // another thread sends it (lent there or not) or anyone posts it.
     PacketText packet(u"<PKT><GBN>2</GBN></PKT>");
+    const auto wParam = reinterpret_cast<WPARAM>(&packet);
     std::atomic<bool> done{false};
     std::atomic<LRESULT> result{-1};
     std::thread other([&] {
-        result = SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&packet), 1);
+        const PointerLoan loan(&packet);
+        result = SendMessageW(controller, UWM_PACKET, wParam, 1);
         done = true;
     });
     while (!done) {
@@ -178,9 +182,18 @@ TEST_F(DispatcherTest, APacketFromAnotherThreadIsNeverFollowed) {
     }
     other.join();
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(PostMessageW(controller, UWM_PACKET, wParam, 1));
+    EXPECT_EQ(SendMessageW(controller, UWM_PACKET, wParam, 1), 0) << "sent here, not lent";
     desktop.AdvanceBy(500);
     EXPECT_TRUE(Delivered(main).empty());
     EXPECT_EQ(SendMessageW(controller, UWM_PACKET, 0, 1), 0) << "no record, nothing done";
+
+    {
+        const PointerLoan loan(&packet);
+        SendMessageW(controller, UWM_PACKET, wParam, 1);
+    }
+    desktop.AdvanceBy(500);
+    EXPECT_FALSE(Delivered(main).empty()) << "a lent one is";
 }
 
 struct RouteCase {
@@ -361,6 +374,7 @@ TEST_F(DispatcherTest, Cmd20MovesAFollowingWindowKeepingItsRightAndBottomEdges) 
     // Opened from a window: attached to it and following it.
     PacketText open(Command(
         20, u"<DLGTIT>곁</DLGTIT><TP>3</TP><XX>100</XX><YY>100</YY><WW>300</WW><HH>400</HH>"));
+    const PointerLoan loan(&open);
     SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&open),
                  reinterpret_cast<LPARAM>(opener->GetSafeHwnd()));
     desktop.AdvanceBy(100);

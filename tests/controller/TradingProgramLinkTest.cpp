@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ControllerFixture.h"
+#include "app/PointerLoan.h"
 #include "controller/TradingProgramLink.h"
 #include "win32/Windows.h"
 
@@ -279,6 +280,7 @@ protected:
 TEST_F(TradingProgramTimerTest, AMissingProgramIsReportedAtEveryCheckEveryTenMinutes) {
     PacketText member(
         u"<PKT><GBN>1</GBN><MBRNO>77</MBRNO><SEQ5V>5,3</SEQ5V><NTHS>2,1</NTHS></PKT>");
+    const PointerLoan memberLoan(&member);
     SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&member), 0);
     desktop.AdvanceBy(200);
     const Texts once = Deliveries({Status(5, 2, "NO")});
@@ -299,6 +301,7 @@ TEST_F(TradingProgramTimerTest, AMissingProgramIsReportedAtEveryCheckEveryTenMin
 
     // Without accounts the checks go on once a minute and neither report nor start.
     PacketText clear(u"<PKT><GBN>9000</GBN><CMD>46</CMD></PKT>");
+    const PointerLoan clearLoan(&clear);
     SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&clear), 0);
     desktop.AdvanceBy(30 * 60000);
     EXPECT_EQ(StatusesDelivered().size(), 3u);
@@ -307,6 +310,7 @@ TEST_F(TradingProgramTimerTest, AMissingProgramIsReportedAtEveryCheckEveryTenMin
 
 TEST_F(TradingProgramTimerTest, PageCommand41AndTheTraysEntriesCheckAtOnce) {
     PacketText member(u"<PKT><GBN>1</GBN><SEQ5V>5,3</SEQ5V><NTHS>2,1</NTHS></PKT>");
+    const PointerLoan memberLoan(&member);
     SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&member), 0);
     desktop.AdvanceBy(200);
     ASSERT_EQ(StatusesDelivered().size(), 1u);
@@ -316,6 +320,7 @@ TEST_F(TradingProgramTimerTest, PageCommand41AndTheTraysEntriesCheckAtOnce) {
     desktop.AdvanceBy(200);
     EXPECT_EQ(StatusesDelivered(), Deliveries({Status(5, 2, "NO"), Status(3, 1, "NO")}));
     PacketText select(u"<PKT><GBN>9000</GBN><CMD>41</CMD><SEC>5</SEC><NTH>2</NTH></PKT>");
+    const PointerLoan selectLoan(&select);
     SendMessageW(controller, UWM_PACKET, reinterpret_cast<WPARAM>(&select), 0);
     desktop.AdvanceBy(200);
     // The instance it names has no window: nothing is sent, the selection stays.

@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include "win32/kernel32/Utf8Convert.h"
+
 namespace lumeno::peers::testing {
 
 namespace fs = std::filesystem;
@@ -15,6 +17,19 @@ std::string Word(const std::string& line, const std::string& key) {
     if (start == std::string::npos) return {};
     const std::size_t value = start + key.size() + 2;
     return line.substr(value, line.find(' ', value) - value);
+}
+
+// A code point as UTF-8.
+std::string Utf8(char32_t c) {
+    std::u16string units;
+    if (c < 0x10000) {
+        units += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        units += static_cast<char16_t>(0xD800 + (c >> 10));
+        units += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+    return win32::Utf8FromUtf16(units);
 }
 
 }  // namespace
@@ -31,13 +46,13 @@ std::optional<std::string> PeerFixture::ListedText(const std::string& line,
             continue;
         }
         const char escaped = line[++i];
-        if (escaped == 'n') {
-            value += '\n';
-        } else if (escaped == 't') {
-            value += '\t';
-        } else if (escaped == 'x' && i + 2 < line.size()) {
-            value += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
-            i += 2;
+        const std::size_t close = line.find('}', i);
+        if (escaped == 'u' && i + 1 < line.size() && line[i + 1] == '{' &&
+            close != std::string::npos) {
+            // \u{XXXX}: a control or format character, as the tool prints one.
+            value += Utf8(
+                static_cast<char32_t>(std::stoul(line.substr(i + 2, close - i - 2), nullptr, 16)));
+            i = close;
         } else {
             value += escaped;
         }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "afx/Afx.h"
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "cef/Cef.h"
 #include "win32/base/Clock.h"
@@ -70,6 +71,7 @@ protected:
     }
     void Announce(const CefRefPtr<FakeBrowser>& browser) {
         CefBrowser* announced = browser.get();
+        const PointerLoan loan(announced);
         EXPECT_EQ(view->SendMessage(UWM_BROWSER_CREATED, 1, reinterpret_cast<LPARAM>(announced)),
                   0);
     }

@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "ChatWindowFixture.h"
+#include "app/UserMessages.h"
 #include "cef/scripted/ScriptedPage.h"
 #include "packet/PacketText.h"
 #include "win32/Windows.h"
@@ -321,6 +325,40 @@ TEST_F(CMyBrowserViewTest, APageStillLoadingIsReloadedEveryFiveSecondsUntilItHas
     desktop.AdvanceBy(20000);
     EXPECT_EQ(reloads(*stuck), 3);
     EXPECT_EQ(reloads(*fine), 0);
+}
+
+TEST_F(CMyBrowserViewTest, OnlyPacketsAndBrowsersTheEngineHandedOverAreTaken) {
+    CMyBrowserFrame* frame = Open(u"");
+    ASSERT_TRUE(frame);
+    const HWND view = frame->GetView().GetSafeHwnd();
+    // As anyone on the desktop can: a packet's address the engine's client never posted,
+    // another window's browser announced by a post or a send nobody lends it for, and a
+    // browser announced from another thread.
+    PacketText stranger(Command(99));
+    PostMessageW(view, UWM_PACKET, reinterpret_cast<WPARAM>(&stranger), 0);
+    desktop.AdvanceBy(50);
+    EXPECT_THAT(controller.packets, IsEmpty());
+    CefBrowser* const engines = frame->GetView().Browser().get();
+    ASSERT_NE(engines, nullptr);
+    CMyBrowserFrame* other = Open(u"");
+    ASSERT_TRUE(other);
+    const auto othersBrowser = reinterpret_cast<LPARAM>(BrowserOf(*other).get());
+    PostMessageW(view, UWM_BROWSER_CREATED, 7, othersBrowser);
+    desktop.AdvanceBy(50);
+    SendMessageW(view, UWM_BROWSER_CREATED, 7, othersBrowser);
+    EXPECT_EQ(frame->GetView().Browser().get(), engines) << "the view keeps the engine's browser";
+    std::atomic<bool> announced{false};
+    std::thread announcer([&] {
+        SendMessageW(view, UWM_BROWSER_CREATED, 7, 0x414141414141);
+        announced = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!announced && std::chrono::steady_clock::now() < deadline) desktop.RunUntilIdle();
+    announcer.join();
+    EXPECT_EQ(frame->GetView().Browser().get(), engines) << "the view keeps the engine's browser";
+
+    PageSends(*frame, Command(99));
+    EXPECT_EQ(controller.packets.size(), 1u) << "what the engine posts is taken";
 }
 
 TEST_F(CMyBrowserViewTest, ScriptsNavigationsAndReloadsReachThePageOnlyOnceItsBrowserExists) {

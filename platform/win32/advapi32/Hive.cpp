@@ -94,25 +94,42 @@ void AppendData(std::u16string& out, const HiveValue& value) {
     }
 }
 
-void AppendKey(std::u16string& out, const HiveKey& key, std::u16string& path, bool isRoot) {
-    if (!isRoot || !key.values().empty()) {
-        out += u"[";
-        AppendEscaped(out, path);
-        out += u"]\n";
-        for (const auto& [name, value] : key.values()) {
-            out += u"\"";
-            AppendEscaped(out, name);
-            out += u"\"=";
-            AppendData(out, value);
-            out += u"\n";
-        }
+void AppendKeyLines(std::u16string& out, std::u16string_view path, const HiveKey& key) {
+    out += u"[";
+    AppendEscaped(out, path);
+    out += u"]\n";
+    for (const auto& [name, value] : key.values()) {
+        out += u"\"";
+        AppendEscaped(out, name);
+        out += u"\"=";
+        AppendData(out, value);
+        out += u"\n";
     }
-    for (const HiveKey& sub : key.subkeys()) {
-        const std::size_t mark = path.size();
-        if (!isRoot) path += u"\\";
-        path += sub.name();
-        AppendKey(out, sub, path, false);
-        path.resize(mark);
+}
+
+// Writes the subtrees below the root depth first with a stack of its own, so that a deep
+// hive takes no call stack.
+void AppendSubtrees(std::u16string& out, const HiveKey& root) {
+    struct Level {
+        HiveKey::Subkeys::const_iterator next;
+        HiveKey::Subkeys::const_iterator end;
+        std::size_t pathLength;  // of the parent's path
+    };
+    std::u16string path;
+    std::vector<Level> levels{{root.subkeys().begin(), root.subkeys().end(), 0}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.end) {
+            path.resize(level.pathLength);
+            levels.pop_back();
+            continue;
+        }
+        const auto& [name, key] = *level.next++;
+        path.resize(level.pathLength);
+        if (!path.empty()) path += u"\\";
+        path += name;
+        if (!key.values().empty() || key.subkeys().empty()) AppendKeyLines(out, path, key);
+        levels.push_back({key.subkeys().begin(), key.subkeys().end(), path.size()});
     }
 }
 
@@ -297,6 +314,8 @@ private:
         if (!ReadEscaped(line, pos, u']', text) || pos != line.size())
             return Fail("broken key line");
         if (!SplitPath(text, path)) return Fail("empty key name");
+        if (path.size() > kMaxKeyDepth) return Fail("key deeper than 512 levels");
+        if (!IsValidKeyPath(path)) return Fail("key name longer than 255 characters");
         bool created = false;
         key_ = &hive_.Create(path, created);
         return true;
@@ -323,42 +342,80 @@ private:
 
 }  // namespace
 
-HiveKey* HiveKey::FindSubkey(std::u16string_view name) {
-    for (HiveKey& k : subkeys_) {
-        if (NamesEqual(k.name_, name)) return &k;
+HiveKey::~HiveKey() {
+    if (subkeys_.empty()) return;
+    // Taken apart level by level: each key destroyed here has no subkeys left, so a deep
+    // tree never recurses.
+    std::vector<Subkeys> pending(1);
+    pending.back().swap(subkeys_);
+    while (!pending.empty()) {
+        Subkeys level;
+        level.swap(pending.back());
+        pending.pop_back();
+        for (auto& [name, key] : level) {
+            if (key.subkeys_.empty()) continue;
+            pending.emplace_back().swap(key.subkeys_);
+        }
     }
-    return nullptr;
+}
+
+HiveKey* HiveKey::FindSubkey(std::u16string_view name) {
+    const auto it = subkeys_.find(name);
+    return it == subkeys_.end() ? nullptr : &it->second;
 }
 
 const HiveKey* HiveKey::FindSubkey(std::u16string_view name) const {
     return const_cast<HiveKey*>(this)->FindSubkey(name);
 }
 
-HiveKey& HiveKey::AddSubkey(std::u16string name) { return subkeys_.emplace_back(std::move(name)); }
+HiveKey& HiveKey::AddSubkey(std::u16string name) {
+    return subkeys_.try_emplace(std::move(name)).first->second;
+}
 
 const HiveValue* HiveKey::FindValue(std::u16string_view name) const {
-    for (const auto& [n, v] : values_) {
-        if (NamesEqual(n, name)) return &v;
-    }
-    return nullptr;
+    const auto it = values_.find(name);
+    return it == values_.end() ? nullptr : &it->second;
 }
 
 void HiveKey::SetValue(std::u16string_view name, HiveValue value) {
-    for (auto& [n, v] : values_) {
-        if (NamesEqual(n, name)) {
-            v = std::move(value);
-            return;
-        }
+    const auto it = values_.find(name);
+    if (it != values_.end()) {
+        it->second = std::move(value);
+    } else {
+        values_.emplace(std::u16string(name), std::move(value));
     }
-    values_.emplace_back(std::u16string(name), std::move(value));
 }
 
 bool HiveKey::DeleteValue(std::u16string_view name) {
-    auto it = std::find_if(values_.begin(), values_.end(),
-                           [&](const auto& entry) { return NamesEqual(entry.first, name); });
+    const auto it = values_.find(name);
     if (it == values_.end()) return false;
     values_.erase(it);
     return true;
+}
+
+bool IsValidKeyPath(const KeyPath& path) {
+    return path.size() <= kMaxKeyDepth &&
+           std::all_of(path.begin(), path.end(),
+                       [](const std::u16string& name) { return name.size() <= kMaxKeyNameLength; });
+}
+
+Hive::Hive(const Hive& other) {
+    // Copied with a stack of its own, so that a deep hive takes no call stack.
+    std::vector<std::pair<const HiveKey*, HiveKey*>> pending{{&other.root_, &root_}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->values_ = from->values_;
+        for (const auto& [name, sub] : from->subkeys_) {
+            HiveKey& copy = to->subkeys_.emplace_hint(to->subkeys_.end(), name, HiveKey())->second;
+            pending.emplace_back(&sub, &copy);
+        }
+    }
+}
+
+Hive& Hive::operator=(const Hive& other) {
+    if (this != &other) *this = Hive(other);
+    return *this;
 }
 
 HiveKey* Hive::Find(const KeyPath& path) {
@@ -389,8 +446,8 @@ HiveKey& Hive::Create(const KeyPath& path, bool& created) {
 std::string Hive::Serialize() const {
     std::u16string out(kFormatLine);
     out += u"\n";
-    std::u16string path;
-    AppendKey(out, root_, path, true);
+    if (!root_.values().empty()) AppendKeyLines(out, u"", root_);
+    AppendSubtrees(out, root_);
     return Utf8FromUtf16(out);
 }
 

@@ -3,7 +3,12 @@
 // Key and value names match without regard to case (NameCompare.h) and keep the case
 // they were made with. Key names never hold '\' (it separates them in paths); callers
 // split paths before they get here. Values are typed byte strings, exactly as RegSetValueExW got
-// them.
+// them. Subkeys and values are kept in name order, so finding one among many takes
+// logarithmic time.
+//
+// Windows' limits hold: a key lies at most kMaxKeyDepth levels below the hive's root and
+// its name has at most kMaxKeyNameLength characters. Copying, writing and destroying a
+// hive take no stack in proportion to its depth.
 //
 // Text form (UTF-8, LF line ends; CR LF is read too), made to be read and edited by
 // people:
@@ -17,7 +22,9 @@
 // - The first line names the format. Blank lines and lines starting with ';' are ignored.
 // - "[path]" starts a key: its full path from the hive's root, names joined by '\'
 //   ("[]" is the root itself). The key and any missing parent are made; a key named
-//   twice gathers the values of both places.
+//   twice gathers the values of both places. Written are the keys that hold values and
+//   those without subkeys, in name order; a parent without values is implied by its
+//   subkeys, so the text grows with the hive, not with the square of its depth.
 // - "name"=data is a value of the key above it:
 //     sz:"text"         REG_SZ data that is the text and one terminating NUL;
 //     dword:hhhhhhhh    REG_DWORD data of 4 bytes, as 8 hexadecimal digits;
@@ -25,11 +32,14 @@
 // - Inside "..." and [...], '\' escapes: \\ \" \] \n \r \t, and \uXXXX for one UTF-16
 //   unit (used for other control characters and unpaired surrogates).
 // Anything else — a wrong first line, a broken escape, bytes that are not UTF-8, a
-// value outside a key, one value name twice in a key — makes the text damaged.
+// value outside a key, one value name twice in a key, a key deeper or a key name longer
+// than the limits — makes the text damaged.
 //
 // Thread: a Hive is a plain value; guard shared instances yourself.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +47,7 @@
 #include <vector>
 
 #include "win32/WinTypes.h"
+#include "win32/base/NameCompare.h"
 
 namespace lumeno::win32 {
 
@@ -46,17 +57,31 @@ struct HiveValue {
     bool operator==(const HiveValue&) const = default;
 };
 
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+
+class Hive;
+
 class HiveKey {
 public:
-    explicit HiveKey(std::u16string name = {}) : name_(std::move(name)) {}
+    using Subkeys = std::map<std::u16string, HiveKey, NameOrder>;
+    using Values = std::map<std::u16string, HiveValue, NameOrder>;
 
-    const std::u16string& name() const { return name_; }
-    const std::vector<HiveKey>& subkeys() const { return subkeys_; }
-    const std::vector<std::pair<std::u16string, HiveValue>>& values() const { return values_; }
+    HiveKey() = default;
+    // Copies only through Hive, which copies without recursion.
+    HiveKey(const HiveKey&) = delete;
+    HiveKey& operator=(const HiveKey&) = delete;
+    HiveKey(HiveKey&&) = default;
+    HiveKey& operator=(HiveKey&&) = default;
+    ~HiveKey();
+
+    const Subkeys& subkeys() const { return subkeys_; }
+    const Values& values() const { return values_; }
 
     HiveKey* FindSubkey(std::u16string_view name);
     const HiveKey* FindSubkey(std::u16string_view name) const;
-    // Appends a new subkey; the caller makes sure there is none of that name yet.
+    // The subkey of that name, made when there is none. References stay valid until the
+    // subkey is destroyed.
     HiveKey& AddSubkey(std::u16string name);
 
     const HiveValue* FindValue(std::u16string_view name) const;
@@ -66,25 +91,34 @@ public:
     bool DeleteValue(std::u16string_view name);
 
 private:
-    std::u16string name_;
-    std::vector<HiveKey> subkeys_;
-    std::vector<std::pair<std::u16string, HiveValue>> values_;
+    friend class Hive;
+    Subkeys subkeys_;
+    Values values_;
 };
 
 // Key names from the hive's root down; empty for the root.
 using KeyPath = std::vector<std::u16string>;
 
+// Whether `path` keeps within the depth and name-length limits.
+bool IsValidKeyPath(const KeyPath& path);
+
 struct HiveParse;
 
 class Hive {
 public:
+    Hive() = default;
+    Hive(const Hive& other);
+    Hive& operator=(const Hive& other);
+    Hive(Hive&&) = default;
+    Hive& operator=(Hive&&) = default;
+
     HiveKey& root() { return root_; }
     const HiveKey& root() const { return root_; }
 
     HiveKey* Find(const KeyPath& path);
     const HiveKey* Find(const KeyPath& path) const;
     // The key at `path`, made with its missing parents; `created` tells whether the key
-    // itself was missing.
+    // itself was missing. The caller keeps `path` valid (IsValidKeyPath).
     HiveKey& Create(const KeyPath& path, bool& created);
 
     std::string Serialize() const;

@@ -19,11 +19,21 @@ long long Nanoseconds(const timespec& t) {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// The whole file, read through one descriptor whose identity `st` then describes.
+// Any file type but a regular file (a link, a FIFO, a device) is no hive.
+constexpr int kNotRegular = -1;
+
+// The whole file, read through one descriptor whose identity `st` then describes. Opens
+// without following a link and without waiting for a writer, so a FIFO or a link to a
+// device never hangs the read nor feeds it without end; `error` is kNotRegular then.
 std::optional<std::string> ReadWholeFile(const std::string& path, struct stat& st, int& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        error = errno;
+        error = errno == ELOOP ? kNotRegular : errno;
+        return std::nullopt;
+    }
+    error = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? kNotRegular : 0;
+    if (error != 0) {
+        close(fd);
         return std::nullopt;
     }
     std::string bytes;
@@ -57,7 +67,7 @@ HiveStore::Identity HiveStore::IdentityOf(const char* path, int& error) {
     struct stat st {};
     Identity identity;
     error = 0;
-    if (stat(path, &st) != 0) {
+    if (lstat(path, &st) != 0) {
         if (errno != ENOENT) error = errno;
         return identity;
     }
@@ -79,6 +89,7 @@ LONG HiveStore::Refresh(bool locked) {
     }
     struct stat st {};
     const std::optional<std::string> bytes = ReadWholeFile(path_, st, error);
+    if (!bytes && error == kNotRegular) return SetAside(now, "not a regular file", locked);
     if (!bytes) return error == ENOENT ? Refresh(locked) : ERROR_CANTREAD;
     const Identity read = {
         true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
@@ -117,7 +128,7 @@ LONG HiveStore::SetAside(const Identity& damaged, const std::string& why, bool l
 bool HiveStore::Lock() {
     if (lockFd_ < 0) {
         const std::string lockPath = path_ + ".lock";
-        lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (lockFd_ < 0) return false;
     }
     while (flock(lockFd_, LOCK_EX) != 0) {

@@ -10,7 +10,9 @@
 //   and leaves both the file and this process's view as they were.
 // - A damaged file is never replaced silently: the call that finds it fails with
 //   ERROR_BADDB, the file is renamed to "<file>.damaged-<n>" (kept for the user, and
-//   reported on stderr), and the next call starts from an empty hive.
+//   reported on stderr), and the next call starts from an empty hive. Anything but a
+//   regular file in the hive's place (a symbolic link, a FIFO) counts as damaged: it is
+//   never opened through, nor waited on. The lock file is never opened through a link.
 //
 // Thread: any thread; calls on one store are serialised by its own lock. The callbacks
 // run under that lock and must not call back into the store.

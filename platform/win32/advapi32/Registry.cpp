@@ -152,6 +152,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*k
     OpenKey base;
     if (const LSTATUS error = Resolve(key, base)) return error;
     KeyPath path = Joined(base.path, subKey);
+    if (!IsValidKeyPath(path)) return ERROR_INVALID_PARAMETER;
     bool created = false;
     const LSTATUS status = base.store->Modify([&](Hive& hive, bool& changed) -> LONG {
         if (hive.Find(base.path) == nullptr) return ERROR_KEY_DELETED;

@@ -56,7 +56,8 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, P
 
 // Opens a key, making it and its missing parents first; `*disposition` (may be null)
 // tells REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. Class, options and security
-// are accepted and ignored.
+// are accepted and ignored. A key more than 512 levels below its root key, or a name of
+// more than 255 characters on the way, is ERROR_INVALID_PARAMETER (nothing is made).
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
                         REGSAM desired, const LPSECURITY_ATTRIBUTES security, PHKEY result,
                         LPDWORD disposition);

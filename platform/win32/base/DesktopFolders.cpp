@@ -27,8 +27,18 @@ bool MakeFolder(const std::string& path, std::string& why) {
     return false;
 }
 
-FolderLookup CheckedSession(const std::string& path, bool make) {
+// Whether the last name of `path` is "." or "..", through which lstat would follow a
+// link named before it.
+bool EndsInDotName(const std::string& path) {
+    const std::string last = path.substr(path.rfind('/') + 1);
+    return last == "." || last == "..";
+}
+
+FolderLookup CheckedSession(std::string path, bool make) {
     const std::string what = "desktop session folder";
+    // "link/" names what the link points to: the folder's own name has no slash after it.
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (EndsInDotName(path)) return Failed(what, path, "ends in . or ..");
     std::string why;
     if (make && !MakeFolder(path, why)) return Failed(what, path, why);
     struct stat st {};

@@ -5,7 +5,8 @@
 //   else $XDG_RUNTIME_DIR/lumeno-session, or else /tmp/lumeno-session-<uid>. It must be a
 //   real folder (not a symbolic link) owned by the user and closed to group and others
 //   (mode 0700): another user who could reach it could fake mutexes or windows, so any
-//   other folder is refused.
+//   other folder is refused. Trailing slashes are dropped (the folder is the one named,
+//   never what a link of that name points to); a path ending in "." or ".." is refused.
 // - The prefix: a persistent folder for the registry hives and drive C: (<prefix>/drive_c).
 //   LUMENO_PREFIX, or else $HOME/.lumeno.
 //

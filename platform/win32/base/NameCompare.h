@@ -15,4 +15,11 @@ namespace lumeno::win32 {
 char16_t FoldCase(char16_t c);
 bool NamesEqual(std::u16string_view a, std::u16string_view b);
 
+// The order of names under that comparison (names NamesEqual calls equal are equivalent),
+// for sorted containers; transparent, so a lookup by string_view needs no copy.
+struct NameOrder {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 }  // namespace lumeno::win32

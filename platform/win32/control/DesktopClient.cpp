@@ -25,16 +25,26 @@ bool DesktopClient::WaitFor(short events, std::chrono::steady_clock::time_point 
 std::optional<DesktopReply> DesktopClient::Request(DesktopRequestBody body,
                                                    std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const DesktopRequest request{nextId_++, std::move(body)};
-    if (!socket_.Send(EncodeRequest(request))) return std::nullopt;
+    if (!Start(std::move(body), deadline)) return std::nullopt;
+    return Finish(deadline);
+}
+
+bool DesktopClient::Start(DesktopRequestBody body, std::chrono::steady_clock::time_point deadline) {
+    awaited_ = nextId_++;
+    if (!socket_.Send(EncodeRequest({awaited_, std::move(body)}))) return false;
     while (socket_.HasPendingOutput()) {
-        if (!WaitFor(POLLOUT, deadline) || !socket_.Flush()) return std::nullopt;
+        if (!WaitFor(POLLOUT, deadline) || !socket_.Flush()) return false;
     }
+    return true;
+}
+
+std::optional<DesktopReply> DesktopClient::Finish(std::chrono::steady_clock::time_point deadline) {
+    socket_.ReadAvailable();
     for (;;) {
         while (std::optional<std::string> body = socket_.TakeFrame()) {
             std::optional<DesktopReply> reply = DecodeReply(*body);
             if (!reply) return std::nullopt;
-            if (reply->id == request.id) return reply;
+            if (reply->id == awaited_) return reply;
         }
         if (!socket_.open() || !WaitFor(POLLIN, deadline)) return std::nullopt;
         socket_.ReadAvailable();

@@ -24,6 +24,11 @@ public:
     // Sends the request and waits up to `timeout` for its reply; nullopt when the process
     // does not answer in time, the connection ends or the reply does not decode.
     std::optional<DesktopReply> Request(DesktopRequestBody body, std::chrono::milliseconds timeout);
+    // The same in two steps, so that one wait serves requests to several processes: Start
+    // sends (false when it cannot), Finish waits until `deadline` for the reply — taking a
+    // reply that is there already even when the time is up.
+    bool Start(DesktopRequestBody body, std::chrono::steady_clock::time_point deadline);
+    std::optional<DesktopReply> Finish(std::chrono::steady_clock::time_point deadline);
 
 private:
     DesktopClient(int fd, unsigned slot) : socket_(fd), slot_(slot) {}
@@ -32,6 +37,7 @@ private:
     FramedSocket socket_;
     unsigned slot_;
     std::uint32_t nextId_ = 1;
+    std::uint32_t awaited_ = 0;  // the id of the request started last
 };
 
 }  // namespace lumeno::win32

@@ -1,15 +1,19 @@
 #include "win32/control/DesktopTool.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <variant>
 
 #include "win32/base/ElevationPolicy.h"
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
+#include "win32/control/TerminalText.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/Utf8Convert.h"
+#include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/user32/MessageBox.h"
 #include "win32/win32u/DesktopComposer.h"
@@ -26,51 +30,33 @@ std::string Hex(std::uint32_t value, int width = 0) {
     return text;
 }
 
-// Text in double quotes, with quotes, backslashes and control characters escaped.
-std::string Quoted(const std::u16string& text) {
-    std::string out = "\"";
-    for (char c : Utf8FromUtf16(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string Rect(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
            "," + std::to_string(r.bottom);
 }
 
-std::optional<long> Number(const std::string& text, int base) {
-    if (text.empty()) return std::nullopt;
-    std::size_t used = 0;
-    try {
-        const long value = std::stol(text, &used, base);
-        if (used == text.size()) return value;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+// A whole argument as a number within [low, high]; anything else (a sign where none may
+// be, other characters, a value out of range) is no number, never a cut or wrapped one.
+std::optional<long long> Number(const std::string& text, int base, long long low, long long high) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<LONG> Coordinate(const std::string& text) {
+    const std::optional<long long> value =
+        Number(text, 10, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max());
+    return value ? std::optional<LONG>(static_cast<LONG>(*value)) : std::nullopt;
 }
 
 std::optional<HWND> Handle(const std::string& text) {
     const std::string digits =
         text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? text.substr(2) : text;
-    std::optional<long> value =
-        digits.empty() || digits[0] == '-' ? std::nullopt : Number(digits, 16);
-    if (!value || *value <= 0 || *value > 0xFFFFFFFFL) return std::nullopt;
+    const std::optional<long long> value = Number(digits, 16, 1, 0xFFFFFFFF);
+    if (!value) return std::nullopt;
     return HandleFromValue(static_cast<std::uint32_t>(*value));
 }
 
@@ -82,8 +68,8 @@ std::optional<int> BoxAnswer(const std::string& name) {
     for (const auto& [text, value] : kNames) {
         if (name == text) return value;
     }
-    std::optional<long> number = Number(name, 10);
-    return number && *number > 0 ? std::optional<int>(static_cast<int>(*number)) : std::nullopt;
+    const std::optional<long long> number = Number(name, 10, 1, std::numeric_limits<int>::max());
+    return number ? std::optional<int>(static_cast<int>(*number)) : std::nullopt;
 }
 
 // A menu item's text as the user reads it: without the '&' that marks its access key.
@@ -100,6 +86,8 @@ std::u16string Shown(const std::u16string& text) {
 std::optional<std::string> Ask(const std::string& folder, unsigned slot,
                                DesktopRequestBody request) {
     std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
+    if (!client && DesktopSlot::IsHeld(folder, slot))
+        return "no answer from the process in desktop slot " + std::to_string(slot);
     if (!client) return "the process in desktop slot " + std::to_string(slot) + " is gone";
     const std::optional<DesktopReply> reply = client->Request(std::move(request), kAnswerTime);
     if (!reply) return "no answer from the process in desktop slot " + std::to_string(slot);
@@ -149,7 +137,9 @@ int DesktopTool::Usage() {
             "       lumeno-desktop msgbox-answer "
             "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n"
             "       lumeno-desktop snapshot FILE [HWND]\n"
-            "       lumeno-desktop elevation grant|refuse\n";
+            "       lumeno-desktop elevation grant|refuse\n"
+            "Texts are printed in double quotes: '\"' and '\\' after a backslash, control and\n"
+            "format characters (and unpaired surrogates) as \\u{XXXX}.\n";
     return 2;
 }
 
@@ -196,9 +186,10 @@ int DesktopTool::List() {
         const WindowInfo& w = *placed.window;
         out_ << Hex(HandleValue(w.handle)) << " pid=" << placed.process->pid << " z=" << placed.z
              << " parent=" << Hex(HandleValue(w.parent)) << " owner=" << Hex(HandleValue(w.owner))
-             << " class=" << Quoted(w.className) << " text=" << Quoted(w.text)
-             << " rect=" << Rect(w.rect) << " style=" << Hex(w.style, 8)
-             << " exstyle=" << Hex(w.exStyle, 8) << " visible=" << w.visible << " state="
+             << " class=" << TerminalText::Quoted(w.className)
+             << " text=" << TerminalText::Quoted(w.text) << " rect=" << Rect(w.rect)
+             << " style=" << Hex(w.style, 8) << " exstyle=" << Hex(w.exStyle, 8)
+             << " visible=" << w.visible << " state="
              << (w.minimized   ? "minimized"
                  : w.maximized ? "maximized"
                                : "normal")
@@ -219,7 +210,7 @@ void DesktopTool::ListTray(const DesktopView& view) {
     for (const ProcessView& process : view.processes()) {
         for (const TrayIcon& icon : process.tray) {
             out_ << "tray pid=" << process.pid << " owner=" << Hex(HandleValue(icon.owner))
-                 << " id=" << icon.id << " tip=" << Quoted(icon.tip) << "\n";
+                 << " id=" << icon.id << " tip=" << TerminalText::Quoted(icon.tip) << "\n";
             any = true;
         }
     }
@@ -235,7 +226,8 @@ void DesktopTool::ListMenus(const DesktopView& view) {
             bool first = true;
             for (const MenuChoiceItem& item : menu.items) {
                 if (item.text.empty()) continue;  // a separator
-                out_ << (first ? "" : ",") << item.id << ":" << Quoted(Shown(item.text));
+                out_ << (first ? "" : ",") << item.id << ":"
+                     << TerminalText::Quoted(Shown(item.text));
                 first = false;
             }
             out_ << "\n";
@@ -250,7 +242,8 @@ void DesktopTool::ListBoxes(const DesktopView& view) {
     for (const ProcessView& process : view.processes()) {
         for (const MessageBoxRecord& box : process.boxes) {
             out_ << "msgbox pid=" << process.pid << " owner=" << Hex(HandleValue(box.owner))
-                 << " caption=" << Quoted(box.caption) << " text=" << Quoted(box.text) << "\n";
+                 << " caption=" << TerminalText::Quoted(box.caption)
+                 << " text=" << TerminalText::Quoted(box.text) << "\n";
             any = true;
         }
     }
@@ -263,30 +256,42 @@ int DesktopTool::Click(std::vector<std::string> arguments) {
         request.button = arguments.back() == "right" ? ClickButton::Right : ClickButton::Left;
         arguments.pop_back();
     }
-    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
-    std::optional<PlacedWindow> target;
+    // Every argument is read before the desktop is asked anything.
+    std::optional<HWND> hwnd;
+    std::optional<LONG> x;
+    std::optional<LONG> y;
     if (arguments.size() == 2) {
-        const std::optional<long> x = Number(arguments[0], 10);
-        const std::optional<long> y = Number(arguments[1], 10);
+        x = Coordinate(arguments[0]);
+        y = Coordinate(arguments[1]);
         if (!x || !y) return Usage();
-        request.at = POINT{static_cast<LONG>(*x), static_cast<LONG>(*y)};
-        target = view.TopLevelAt(request.at);
-        if (!target) return Fail("no window at " + arguments[0] + "," + arguments[1]);
     } else if (arguments.size() == 1 || arguments.size() == 3) {
-        const std::optional<HWND> hwnd = Handle(arguments[0]);
+        hwnd = Handle(arguments[0]);
         if (!hwnd) return Usage();
-        target = view.Window(*hwnd);
-        if (!target) return Fail("no window " + arguments[0]);
-        const RECT& r = target->window->rect;
-        request.at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         if (arguments.size() == 3) {
-            const std::optional<long> x = Number(arguments[1], 10);
-            const std::optional<long> y = Number(arguments[2], 10);
+            x = Coordinate(arguments[1]);
+            y = Coordinate(arguments[2]);
             if (!x || !y) return Usage();
-            request.at = POINT{r.left + static_cast<LONG>(*x), r.top + static_cast<LONG>(*y)};
         }
     } else {
         return Usage();
+    }
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    std::optional<PlacedWindow> target;
+    if (!hwnd) {
+        request.at = POINT{*x, *y};
+        target = view.TopLevelAt(request.at);
+        if (!target) return Fail("no window at " + arguments[0] + "," + arguments[1]);
+    } else {
+        target = view.Window(*hwnd);
+        if (!target) return Fail("no window " + arguments[0]);
+        const RECT& r = target->window->rect;
+        const long long left = r.left;
+        const long long top = r.top;
+        const long long atX = x ? left + *x : (left + r.right) / 2;
+        const long long atY = y ? top + *y : (top + r.bottom) / 2;
+        if (atX != static_cast<LONG>(atX) || atY != static_cast<LONG>(atY))
+            return Fail("the point is off the screen");
+        request.at = POINT{static_cast<LONG>(atX), static_cast<LONG>(atY)};
     }
     const std::optional<std::string> error = Ask(folder_, target->process->slot, request);
     return error ? Fail(*error) : 0;
@@ -294,15 +299,15 @@ int DesktopTool::Click(std::vector<std::string> arguments) {
 
 int DesktopTool::Drag(const std::vector<std::string>& arguments) {
     if (arguments.size() != 4) return Usage();
-    long values[4];
+    LONG values[4];
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::optional<long> value = Number(arguments[i], 10);
+        const std::optional<LONG> value = Coordinate(arguments[i]);
         if (!value) return Usage();
         values[i] = *value;
     }
     DragRequest request;
-    request.from = POINT{static_cast<LONG>(values[0]), static_cast<LONG>(values[1])};
-    request.to = POINT{static_cast<LONG>(values[2]), static_cast<LONG>(values[3])};
+    request.from = POINT{values[0], values[1]};
+    request.to = POINT{values[2], values[3]};
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
     const std::optional<PlacedWindow> target = view.TopLevelAt(request.from);
     if (!target) return Fail("no window at " + arguments[0] + "," + arguments[1]);
@@ -321,11 +326,11 @@ int DesktopTool::TrayClick(const std::vector<std::string>& arguments) {
         ++next;
     }
     std::optional<HWND> owner;
-    std::optional<long> id;
+    std::optional<long long> id;
     if (arguments.size() == next + 2) {
         owner = Handle(arguments[next]);
-        id = Number(arguments[next + 1], 10);
-        if (!owner || !id || *id < 0) return Usage();
+        id = Number(arguments[next + 1], 10, 0, std::numeric_limits<UINT>::max());
+        if (!owner || !id) return Usage();
     } else if (arguments.size() != next) {
         return Usage();
     }
@@ -344,7 +349,9 @@ int DesktopTool::TrayClick(const std::vector<std::string>& arguments) {
 
 int DesktopTool::ChooseMenu(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return Usage();
-    const std::optional<long> id = Number(arguments[0], 10);
+    // A number names an item by its id, anything else by its text.
+    const std::optional<long long> id =
+        Number(arguments[0], 10, 0, std::numeric_limits<UINT>::max());
     const std::u16string text = Utf16FromUtf8(arguments[0]);
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
     for (const ProcessView& process : view.processes()) {

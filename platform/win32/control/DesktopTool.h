@@ -27,7 +27,10 @@
 //
 // `list` says so in one line each when there are no windows ("no windows"), tray icons ("no
 // tray icons"), open menus ("no open menus") or open message boxes ("no open message
-// boxes"). Handles are printed and read in hexadecimal ("%x", "0x" optional).
+// boxes"). Texts are printed as TerminalText quotes them: control and format characters
+// as \u{XXXX}. Handles are printed and read in hexadecimal ("%x", "0x" optional); every
+// number is read whole and within its range (coordinates as 32-bit signed, ids as
+// 32-bit unsigned), anything else is a usage error.
 //
 // Exit status, for every command:
 //   0  done;

@@ -1,6 +1,10 @@
 #include "win32/control/DesktopView.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "win32/control/DesktopClient.h"
+#include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
 
 namespace lumeno::win32 {
@@ -32,20 +36,31 @@ DesktopView::DesktopView(std::vector<ProcessView> processes, std::vector<unsigne
     : processes_(std::move(processes)), silent_(std::move(silent)) {}
 
 DesktopView DesktopView::Gather(const std::string& folder, std::chrono::milliseconds timeout) {
-    std::vector<ProcessView> views;
+    // Every process is asked before any answer is awaited, so that processes that do not
+    // answer cost one timeout together, not one each.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::unique_ptr<DesktopClient>> asked;
     std::vector<unsigned> silent;
     for (unsigned slot : DesktopSockets::Slots(folder)) {
         std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
-        if (!client) continue;
-        const std::optional<DesktopReply> reply = client->Request(DescribeRequest{}, timeout);
+        if (client && client->Start(DescribeRequest{}, deadline)) {
+            asked.push_back(std::move(client));
+        } else if (DesktopSlot::IsHeld(folder, slot)) {
+            silent.push_back(slot);  // there, but it takes no connection or request
+        }
+    }
+    std::vector<ProcessView> views;
+    for (const std::unique_ptr<DesktopClient>& client : asked) {
+        const std::optional<DesktopReply> reply = client->Finish(deadline);
         std::optional<ProcessView> view;
         if (reply && reply->status == ReplyStatus::Ok) view = DecodeProcessView(reply->payload);
         if (view) {
             views.push_back(std::move(*view));
         } else {
-            silent.push_back(slot);
+            silent.push_back(client->slot());
         }
     }
+    std::sort(silent.begin(), silent.end());
     return DesktopView(std::move(views), std::move(silent));
 }
 

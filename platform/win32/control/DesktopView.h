@@ -30,9 +30,10 @@ struct PlacedWindow {
 class DesktopView {
 public:
     explicit DesktopView(std::vector<ProcessView> processes, std::vector<unsigned> silent = {});
-    // Asks every process of the sockets folder, in slot order, to describe itself; one
-    // that does not answer within `timeout` is left out (and named by Silent). A slot
-    // nobody serves any more is no process.
+    // Asks every process of the sockets folder to describe itself, all at once, waiting
+    // `timeout` at most in all; one that takes no connection, does not answer in time or
+    // answers what does not decode is left out (and named by Silent). A slot nobody holds
+    // any more is no process.
     static DesktopView Gather(const std::string& folder, std::chrono::milliseconds timeout);
 
     const std::vector<ProcessView>& processes() const { return processes_; }

@@ -28,7 +28,9 @@ NamedMutexes& Named() {
     return *named;
 }
 
-// "<session>/mutexes", made when missing; empty with the last error set on failure.
+// "<session>/mutexes", made when missing; empty with the last error set on failure. It
+// must be a folder of its own: through a link, lock files would be made (and removed)
+// wherever it points.
 std::string MutexFolder() {
     const FolderLookup session = DesktopFolders::Session();
     if (!session.ok()) {
@@ -39,6 +41,13 @@ std::string MutexFolder() {
     const std::string folder = session.path + "/mutexes";
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         SetLastError(Win32ErrorFromErrno(errno));
+        return "";
+    }
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "lumeno: refusing %s: not a folder (or a symbolic link)\n",
+                     folder.c_str());
+        SetLastError(ERROR_ACCESS_DENIED);
         return "";
     }
     return folder;

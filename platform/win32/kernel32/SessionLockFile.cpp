@@ -67,6 +67,19 @@ std::unique_ptr<SessionLockFile> SessionLockFile::Open(const std::string& path, 
     }
 }
 
+bool SessionLockFile::IsHeld(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kExistence;
+    probe.l_len = 1;
+    const bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);  // an open file description's own: closing it drops nobody's lock
+    return held;
+}
+
 SessionLockFile::~SessionLockFile() {
     if (SetLock(fd_, kExistence, F_WRLCK, false) == 0) unlink(path_.c_str());
     close(fd_);

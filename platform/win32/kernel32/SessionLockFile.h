@@ -37,6 +37,9 @@ public:
     // failure.
     static std::unique_ptr<SessionLockFile> Open(const std::string& path, bool own, bool& created,
                                                  DWORD& error);
+    // Whether some process holds the lock file at `path` open (the mutex exists); only
+    // looks: never makes the file nor takes a lock.
+    static bool IsHeld(const std::string& path);
     ~SessionLockFile();
     SessionLockFile(const SessionLockFile&) = delete;
     SessionLockFile& operator=(const SessionLockFile&) = delete;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <variant>
 
+#include "win32/base/NameCompare.h"
 #include "win32/base/ProcessEnd.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/WinError.h"
@@ -19,8 +21,8 @@
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/Window.h"
-#include "win32/win32u/WindowRelations.h"
 #include "win32/win32u/WindowTable.h"
+#include "win32/win32u/WindowTree.h"
 
 namespace lumeno::win32 {
 
@@ -32,6 +34,7 @@ struct DesktopLink::Connection {
     bool outgoing;  // we connected: replies come in; otherwise requests do
     unsigned slot;  // outgoing: the peer's slot
     WatchId watch = 0;
+    std::uint64_t backlog = 0;  // while over kMaxUnsent: which spell of it (else 0)
 };
 
 // A message another process sent, while it waits in a thread's queue: the copied data and
@@ -43,6 +46,17 @@ struct DesktopLink::IncomingSend {
 };
 
 namespace {
+
+// Connections served at most: a desktop holds at most 255 processes. Beyond it the
+// listening socket is not watched: newcomers wait in its backlog. This also bounds what
+// the peers' partial frames hold.
+constexpr std::size_t kMaxIncoming = DesktopSockets::kLastSlot;
+// Output a peer has not taken above which its connection is read no more (its requests
+// wait) and posting on it fails; a connection that stays above it that long is dropped.
+constexpr std::size_t kMaxUnsent = 4 * FramedSocket::kMaxFrameBody;
+constexpr TimeMs kBackloggedTime = 3000;
+// How long the listening socket rests when accepting fails for lack of descriptors.
+constexpr TimeMs kAcceptRest = 500;
 
 bool IsOpen(const std::vector<PopupMenuRecord>& menus) {
     return std::any_of(menus.begin(), menus.end(), [](const PopupMenuRecord& m) { return m.open; });
@@ -101,7 +115,6 @@ bool DesktopLink::EnsureJoined() {
     loop_ = &RunLoop::Current();
     thread_ = std::this_thread::get_id();
     listenFd_ = fd;
-    listenWatch_ = loop_->WatchFd(fd, FdEvents::Readable, [this](FdEvents) { AcceptAll(); });
     folder_ = folder.path;
     socketPath_ = path;
     [[maybe_unused]] static const bool atEnd = (ProcessEnd::Add(StopServingAtProcessEnd), true);
@@ -109,6 +122,9 @@ bool DesktopLink::EnsureJoined() {
     DesktopSlot* taken = slot_.get();
     WindowTable::Instance().SetProcessSlot(taken->number(), taken->firstSerial(),
                                            [taken](std::uint32_t serial) { taken->Use(serial); });
+    published_.clear();
+    PublishNow();  // what an earlier holder of the slot left names none of ours
+    WatchListening();
     return true;
 }
 
@@ -117,8 +133,11 @@ void DesktopLink::Leave() {
     while (!connections_.empty()) Drop(connections_.begin()->first);
     pending_.clear();
     if (slot_) {
-        loop_->UnwatchFd(listenWatch_);
+        if (listenWatch_ != 0) loop_->UnwatchFd(listenWatch_);
+        listenWatch_ = 0;
+        listenResting_ = false;
         DesktopSockets::StopListening(listenFd_, socketPath_);
+        WindowDirectory::Remove(folder_, slot_->number());
         slot_.reset();
         WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
     }
@@ -134,6 +153,7 @@ void DesktopLink::StopServingAtProcessEnd() {
     // Nothing runs the loop any more: the socket and the slot go without it.
     DesktopSockets::StopListening(link.listenFd_, link.socketPath_);
     link.listenFd_ = -1;
+    WindowDirectory::Remove(link.folder_, link.slot_->number());
     link.slot_.reset();
     WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
 }
@@ -158,7 +178,11 @@ DesktopLink::Connection* DesktopLink::Add(int fd, bool outgoing, unsigned slot) 
                                        [this, id](FdEvents events) { OnReady(id, events); });
     Connection* added = connection.get();
     connections_.emplace(id, std::move(connection));
-    if (outgoing) outgoing_[slot] = id;
+    if (outgoing) {
+        outgoing_[slot] = id;
+    } else {
+        ++incoming_;
+    }
     return added;
 }
 
@@ -185,19 +209,70 @@ void DesktopLink::Drop(std::uint64_t id) {
     for (auto& [request, pending] : pending_) {
         if (pending.connection == id) pending.done = true;  // answered 0: the peer is gone
     }
+    const bool incoming = !connection.outgoing;
     connections_.erase(it);
+    if (incoming) {
+        --incoming_;
+        WatchListening();
+    }
+}
+
+bool DesktopLink::Backlogged(const Connection& connection) {
+    return connection.socket.PendingOutput() > kMaxUnsent;
+}
+
+bool DesktopLink::Reading(const Connection& connection) {
+    return connection.outgoing || !Backlogged(connection);
 }
 
 void DesktopLink::WatchOutput(Connection& connection) {
-    const FdEvents wanted = connection.socket.HasPendingOutput()
-                                ? FdEvents::Readable | FdEvents::Writable
-                                : FdEvents::Readable;
+    if (!Backlogged(connection)) {
+        connection.backlog = 0;
+    } else if (connection.backlog == 0) {
+        const std::uint64_t spell = connection.backlog = nextBacklog_++;
+        loop_->PostDelayedTask(kBackloggedTime, [this, id = connection.id, spell] {
+            UserLock lock;
+            Connection* stuck = Find(id);
+            if (stuck != nullptr && stuck->backlog == spell) Drop(id);  // its peer takes nothing
+        });
+    }
+    FdEvents wanted = Reading(connection) ? FdEvents::Readable : FdEvents::None;
+    if (connection.socket.HasPendingOutput()) wanted = wanted | FdEvents::Writable;
     loop_->UpdateWatch(connection.watch, wanted);
+}
+
+void DesktopLink::WatchListening() {
+    const bool wanted = slot_ && !listenResting_ && incoming_ < kMaxIncoming;
+    if (wanted && listenWatch_ == 0) {
+        listenWatch_ =
+            loop_->WatchFd(listenFd_, FdEvents::Readable, [this](FdEvents) { AcceptAll(); });
+    } else if (!wanted && listenWatch_ != 0) {
+        loop_->UnwatchFd(listenWatch_);
+        listenWatch_ = 0;
+    }
 }
 
 void DesktopLink::AcceptAll() {
     UserLock lock;
-    for (int fd; (fd = DesktopSockets::Accept(listenFd_)) >= 0;) Add(fd, false, 0);
+    while (incoming_ < kMaxIncoming) {
+        bool exhausted = false;
+        const int fd = DesktopSockets::Accept(listenFd_, exhausted);
+        if (fd >= 0) {
+            Add(fd, false, 0);
+            continue;
+        }
+        // The socket stays readable while a connection waits: rest instead of spinning.
+        if (exhausted) {
+            listenResting_ = true;
+            loop_->PostDelayedTask(kAcceptRest, [this] {
+                UserLock lock;
+                listenResting_ = false;
+                WatchListening();
+            });
+        }
+        break;
+    }
+    WatchListening();
 }
 
 void DesktopLink::OnReady(std::uint64_t id, FdEvents events) {
@@ -205,8 +280,14 @@ void DesktopLink::OnReady(std::uint64_t id, FdEvents events) {
     Connection* connection = Find(id);
     if (connection == nullptr) return;
     if (Any(events, FdEvents::Writable)) connection->socket.Flush();
-    if (Any(events, FdEvents::Readable | FdEvents::Closed)) connection->socket.ReadAvailable();
-    while (connection != nullptr) {
+    if (Any(events, FdEvents::Readable | FdEvents::Closed)) {
+        if (!Reading(*connection)) {
+            Drop(id);  // gone with its answers untaken
+            return;
+        }
+        connection->socket.ReadAvailable();
+    }
+    while (connection != nullptr && Reading(*connection)) {
         std::optional<std::string> body = connection->socket.TakeFrame();
         if (!body) break;
         Handle(*connection, *body);
@@ -242,8 +323,7 @@ void DesktopLink::Handle(Connection& connection, const std::string& body) {
     Serve(connection, *request);
 }
 
-std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest request,
-                                              bool runSentMessages) {
+std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest request) {
     Connection* connection = Outgoing(slot);
     if (connection == nullptr) return std::nullopt;
     request.id = nextRequest_++;
@@ -261,10 +341,8 @@ std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest requ
         return it == pending_.end() || it->second.done;
     };
     while (!done()) {
-        if (runSentMessages) {
-            me.RunIncomingSends();  // the peer may send to us while it works on ours
-            if (done()) break;
-        }
+        me.RunIncomingSends();  // the peer may send to us while it works on ours
+        if (done()) break;
         UserLock::Released released;
         me.loop.WaitForWork(false);
     }
@@ -286,7 +364,7 @@ LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return 0;
     }
-    if (CarriesPointer(message)) {
+    if (!MayCross(message, lParam)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
@@ -307,7 +385,7 @@ LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)};
     }
     const std::optional<DesktopReply> reply =
-        Call(WindowTable::SlotOf(hwnd), {0, std::move(request)}, true);
+        Call(WindowTable::SlotOf(hwnd), {0, std::move(request)});
     if (!reply || reply->status == ReplyStatus::NoWindow) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -324,11 +402,15 @@ bool DesktopLink::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return false;
     }
-    if (CarriesPointer(message) || message == WM_COPYDATA) {
+    if (!MayCross(message, lParam) || message == WM_COPYDATA) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     Connection* connection = Outgoing(WindowTable::SlotOf(hwnd));
+    if (connection != nullptr && Backlogged(*connection)) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);  // as a full message queue does
+        return false;
+    }
     PostMessageRequest request;
     request.hwnd = HandleValue(hwnd);
     request.message = message;
@@ -343,29 +425,62 @@ bool DesktopLink::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool DesktopLink::IsWindow(HWND hwnd) {
-    if (!OnLinkThread()) return false;
-    const std::optional<DesktopReply> reply =
-        Call(WindowTable::SlotOf(hwnd), {0, IsWindowRequest{HandleValue(hwnd)}}, false);
-    return reply && reply->status == ReplyStatus::Ok && reply->result != 0;
+    if (!slot_) return false;
+    const unsigned owner = WindowTable::SlotOf(hwnd);
+    const std::optional<std::vector<DirectoryEntry>> windows =
+        WindowDirectory::Read(folder_, owner);
+    return windows && std::any_of(windows->begin(), windows->end(), [&](const DirectoryEntry& e) {
+               return e.handle == HandleValue(hwnd);
+           });
 }
 
 HWND DesktopLink::FindElsewhere(LPCWSTR className, LPCWSTR windowName) {
     // A class atom means nothing in another process.
-    if ((className != nullptr && IS_INTRESOURCE(className)) || !EnsureJoined() || !OnLinkThread()) {
-        return nullptr;
-    }
-    FindWindowRequest find;
-    if (className != nullptr) find.className = className;
-    if (windowName != nullptr) find.title = windowName;
-    const DesktopRequest request{0, std::move(find)};
+    if ((className != nullptr && IS_INTRESOURCE(className)) || !EnsureJoined()) return nullptr;
     for (unsigned slot : DesktopSockets::Slots(folder_)) {
         if (slot == slot_->number()) continue;
-        const std::optional<DesktopReply> reply = Call(slot, request, false);
-        if (!reply || reply->status != ReplyStatus::Ok || reply->result == 0) continue;
-        const auto value = static_cast<std::uint32_t>(reply->result);
-        if (WindowTable::SlotOf(HandleFromValue(value)) == slot) return HandleFromValue(value);
+        const std::optional<std::vector<DirectoryEntry>> windows =
+            WindowDirectory::Read(folder_, slot);
+        if (!windows) continue;
+        for (const DirectoryEntry& entry : *windows) {
+            if (!entry.topLevel || WindowTable::SlotOf(HandleFromValue(entry.handle)) != slot)
+                continue;
+            if (className != nullptr && !NamesEqual(entry.className, className)) continue;
+            if (windowName != nullptr && !NamesEqual(entry.title, windowName)) continue;
+            return HandleFromValue(entry.handle);
+        }
     }
     return nullptr;
+}
+
+void DesktopLink::Publish() {
+    if (slot_ && WindowTable::Instance().changes() != publishedChanges_) PublishNow();
+}
+
+void DesktopLink::PublishNow() {
+    publishedChanges_ = WindowTable::Instance().changes();
+    std::string bytes = WindowDirectory::Encode(OwnDirectory());
+    // A failed write leaves the last version, until the next change.
+    if (bytes != published_ && WindowDirectory::Write(folder_, slot_->number(), bytes))
+        published_ = std::move(bytes);
+}
+
+std::vector<DirectoryEntry> DesktopLink::OwnDirectory() const {
+    const unsigned mine = slot_->number();
+    std::vector<DirectoryEntry> entries;
+    std::unordered_set<std::uint32_t> listed;
+    for (const Window* w : WindowTree::DesktopWindow()->children) {  // front first
+        if (WindowTable::SlotOf(w->handle) != mine) continue;
+        entries.push_back({HandleValue(w->handle), true, w->className, w->text});
+        listed.insert(HandleValue(w->handle));
+    }
+    // The rest are windows for IsWindow only, as FindWindowW finds none of them here either
+    // (children, and top-level windows not in the z-order yet).
+    WindowTable::Instance().ForEach([&](const Window* w) {
+        if (WindowTable::SlotOf(w->handle) == mine && listed.count(HandleValue(w->handle)) == 0)
+            entries.push_back({HandleValue(w->handle), false, {}, {}});
+    });
+    return entries;
 }
 
 Window* DesktopLink::OwnWindow(std::uint32_t value) const {
@@ -398,7 +513,7 @@ void DesktopLink::ServeSend(Connection& connection, std::uint32_t id,
         return;
     }
     // Never trusted: a pointer from another process would point into nothing of ours.
-    if (CarriesPointer(request.message) ||
+    if (!MayCross(request.message, request.lParam) ||
         (request.message == WM_COPYDATA) != request.copyData.has_value()) {
         refusal.status = ReplyStatus::Refused;
         Reply(connection.id, refusal);
@@ -426,26 +541,12 @@ void DesktopLink::ServeSend(Connection& connection, std::uint32_t id,
 }
 
 void DesktopLink::ServePost(const PostMessageRequest& request) {
-    if (OwnWindow(request.hwnd) == nullptr || CarriesPointer(request.message) ||
+    if (OwnWindow(request.hwnd) == nullptr || !MayCross(request.message, request.lParam) ||
         request.message == WM_COPYDATA) {
         return;  // dropped, as Windows drops a message for a window that is gone
     }
     win32::Post(HandleFromValue(request.hwnd), request.message, static_cast<WPARAM>(request.wParam),
                 static_cast<LPARAM>(request.lParam));
-}
-
-DesktopReply DesktopLink::Answer(const IsWindowRequest& request) {
-    DesktopReply reply;
-    reply.result = OwnWindow(request.hwnd) != nullptr ? 1 : 0;
-    return reply;
-}
-
-DesktopReply DesktopLink::Answer(const FindWindowRequest& request) {
-    DesktopReply reply;
-    reply.result =
-        HandleValue(FindLocalWindow(request.className ? request.className->c_str() : nullptr,
-                                    request.title ? request.title->c_str() : nullptr));
-    return reply;
 }
 
 DesktopReply DesktopLink::Answer(const DescribeRequest&) {

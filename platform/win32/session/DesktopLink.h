@@ -14,23 +14,29 @@
 // process's window is found. A process that stays off the desktop
 // (ForeignWindows::StayOffDesktop, as unit tests on the virtual clock do) never asks.
 //
-// Calls on another process's window (SendMessageW, PostMessageW, IsWindow, FindWindowW
-// after its own windows) go as requests (DesktopProtocol) over a connection to the owner's
-// socket, made on first use and kept. Only sockets and peers of the same user are used
-// or accepted (PeerCredentials). Messages whose parameters are plain integers travel as
-// they are; WM_COPYDATA travels with a copy of its data (at most kMaxCopyData bytes), and
-// the receiver's procedure gets a COPYDATASTRUCT valid for the call; other messages whose
-// parameters hold pointers (CarriesPointer) are refused with ERROR_ACCESS_DENIED, as is
-// posting WM_COPYDATA.
+// Finding. IsWindow and FindWindowW (after the process's own windows) on other processes'
+// windows never ask their owners: each process publishes its windows in the sockets folder
+// (WindowDirectory) whenever they change, before the call that changed them returns, and
+// the asker reads the owner's directory. So they answer at once whatever the owner does —
+// stopped, hung or busy — and name no window of a process that ended.
+//
+// Sending. SendMessageW and PostMessageW on another process's window go as requests
+// (DesktopProtocol) over a connection to the owner's socket, made on first use and kept. Only
+// sockets and peers of the same user are used or accepted (PeerCredentials). Messages whose
+// parameters are plain integers travel as they are; WM_COPYDATA travels with a copy of its data (at
+// most kMaxCopyData bytes), and the receiver's procedure gets a COPYDATASTRUCT valid for the call;
+// other messages whose parameters hold pointers or code (MayCross: among them WM_TIMER naming a
+// timer procedure) are refused with ERROR_ACCESS_DENIED, as is posting WM_COPYDATA — by the sender,
+// and by the receiver all the same.
 //
 // Waiting. SendMessageW waits for the owner's answer and, while it waits, runs the
 // messages sent to this thread meanwhile — from other threads and from other processes —
 // as Windows does, so two programs that send to each other inside their handlers do not
 // deadlock. The wait ends with the answer or when the connection ends: a peer that is
-// gone answers 0 at once (ERROR_INVALID_WINDOW_HANDLE). IsWindow and FindWindowW wait for
-// their answer without running sent messages (the peer answers them from its own waits,
-// without running any window procedure). PostMessageW queues the message on its way and
-// returns TRUE; a window that is gone by the time it arrives drops it, as the owner does.
+// gone answers 0 at once (ERROR_INVALID_WINDOW_HANDLE); one that takes no connection
+// (DesktopSockets::kConnectTime) fails the same way. PostMessageW queues the message on its
+// way and returns TRUE; a window that is gone by the time it arrives drops it, as the owner
+// does.
 //
 // Serving. Requests are read in the main thread's waits. Sent messages join that
 // thread's queue of incoming sent messages and run where Windows runs them (its message
@@ -41,14 +47,22 @@
 // place, ends its connection; the process goes on.
 //
 // Ending. The process's end (ProcessEnd.h) stops serving and frees the slot, removing the
-// socket and the slot's lock file, as a Windows process's place on the desktop goes with
-// it; the slot's serial file stays, so its next holder does not reuse handles soon. A
+// socket, the window directory and the slot's lock file, as a Windows process's place on
+// the desktop goes with it; the slot's serial file stays, so its next holder does not reuse handles soon. A
 // process killed leaves the files to the slot's next holder. A child forked from the
 // process removes nothing at its end.
 //
-// Thread: guarded by the UserLock. Calls on other processes' windows work on the main
-// thread; from other threads they fail with ERROR_WINDOW_OF_OTHER_THREAD. Leave acts only
-// on the main thread.
+// Bounds, so that no peer can exhaust the process: at most 255 connections are served (a
+// desktop holds at most 255 processes; later ones wait in the socket's backlog until one
+// ends), which also bounds what partial frames hold. When accepting fails for lack of
+// descriptors the listening socket rests for a moment instead of being polled again at
+// once. A peer that leaves more than a few MiB of answers untaken is read no more until it
+// takes them, and dropped when it does not within a few seconds; posting to a peer that
+// takes nothing fails (ERROR_NOT_ENOUGH_QUOTA) once as much waits for it.
+//
+// Thread: guarded by the UserLock. Sending to other processes' windows works on the main
+// thread; from other threads it fails with ERROR_WINDOW_OF_OTHER_THREAD. Finding works on
+// any thread once the process is on the desktop. Leave acts only on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -57,10 +71,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "win32/WinTypes.h"
 #include "win32/base/RunLoop.h"
 #include "win32/session/DesktopProtocol.h"
+#include "win32/session/WindowDirectory.h"
 #include "win32/win32u/DesktopControl.h"
 #include "win32/win32u/ForeignWindows.h"
 
@@ -90,6 +106,8 @@ public:
     bool IsWindow(HWND hwnd) override;
     // The first top-level window of another process that matches, processes in slot order.
     HWND FindElsewhere(LPCWSTR className, LPCWSTR windowName) override;
+    // Rewrites this process's window directory when its windows changed since.
+    void Publish() override;
 
 private:
     DesktopLink();
@@ -108,20 +126,24 @@ private:
     Connection* Add(int fd, bool outgoing, unsigned slot);
     Connection* Outgoing(unsigned slot);
     void Drop(std::uint64_t id);
+    static bool Backlogged(const Connection& connection);
+    // Whether frames are taken from the connection: not from a peer that leaves its
+    // answers untaken.
+    static bool Reading(const Connection& connection);
     void WatchOutput(Connection& connection);
+    void WatchListening();
     void AcceptAll();
     void OnReady(std::uint64_t id, FdEvents events);
     void Handle(Connection& connection, const std::string& body);
-    // Sends the request and waits for its reply; nullopt when the peer is gone.
-    std::optional<DesktopReply> Call(unsigned slot, DesktopRequest request, bool runSentMessages);
+    // Sends the request and waits for its reply, running the messages sent to this thread
+    // meanwhile; nullopt when the peer is gone.
+    std::optional<DesktopReply> Call(unsigned slot, DesktopRequest request);
     void Reply(std::uint64_t connection, const DesktopReply& reply);
 
     void Serve(Connection& connection, const DesktopRequest& request);
     void ServeSend(Connection& connection, std::uint32_t id, const SendMessageRequest& request);
     void ServePost(const PostMessageRequest& request);
     // The reply to each other request, answered at once (its id is set by Serve).
-    DesktopReply Answer(const IsWindowRequest& request);
-    DesktopReply Answer(const FindWindowRequest& request);
     DesktopReply Answer(const DescribeRequest& request);
     DesktopReply Answer(const ClickRequest& request);
     DesktopReply Answer(const DragRequest& request);
@@ -130,6 +152,9 @@ private:
     DesktopReply Answer(const AnswerBoxRequest& request);
     ProcessView Describe() const;
     DesktopReply Answer(const SnapshotRequest& request);
+    void PublishNow();
+    // This process's windows as the directory lists them.
+    std::vector<DirectoryEntry> OwnDirectory() const;
     // The window of this process's slot with this handle value, or null.
     Window* OwnWindow(std::uint32_t value) const;
 
@@ -137,7 +162,10 @@ private:
     std::string folder_;
     std::string socketPath_;
     int listenFd_ = -1;
-    WatchId listenWatch_ = 0;
+    WatchId listenWatch_ = 0;  // 0 while not accepting
+    bool listenResting_ = false;
+    std::size_t incoming_ = 0;
+    std::uint64_t nextBacklog_ = 1;
     RunLoop* loop_ = nullptr;
     std::thread::id thread_;
     bool refused_ = false;
@@ -147,6 +175,8 @@ private:
     std::uint32_t nextRequest_ = 1;
     std::map<std::uint32_t, Pending> pending_;
     DesktopControl control_;
+    std::uint64_t publishedChanges_ = 0;  // WindowTable::changes() when last published
+    std::string published_;               // the directory's bytes as last written
 };
 
 }  // namespace lumeno::win32

@@ -52,7 +52,6 @@ void WriteField(FrameWriter& w, std::int32_t v) { w.I32(v); }
 void WriteField(FrameWriter& w, std::int64_t v) { w.I64(v); }
 void WriteField(FrameWriter& w, POINT p) { WritePoint(w, p); }
 void WriteField(FrameWriter& w, const std::string& bytes) { w.Bytes(bytes); }
-void WriteField(FrameWriter& w, const std::u16string& text) { w.Text(text); }
 template <class E>
 requires std::is_enum_v<E>
 void WriteField(FrameWriter& w, E v) { w.U8(static_cast<std::uint8_t>(v)); }
@@ -71,7 +70,6 @@ void ReadField(FrameReader& r, std::int32_t& v) { v = r.I32(); }
 void ReadField(FrameReader& r, std::int64_t& v) { v = r.I64(); }
 void ReadField(FrameReader& r, POINT& p) { p = ReadPoint(r); }
 void ReadField(FrameReader& r, std::string& bytes) { bytes = r.Bytes(); }
-void ReadField(FrameReader& r, std::u16string& text) { text = r.Text(); }
 template <class E>
 requires std::is_enum_v<E>
 void ReadField(FrameReader& r, E& v) {
@@ -370,6 +368,10 @@ bool CarriesPointer(UINT message) {
     };
     return std::find(std::begin(kPointerMessages), std::end(kPointerMessages), message) !=
            std::end(kPointerMessages);
+}
+
+bool MayCross(UINT message, std::int64_t lParam) {
+    return !CarriesPointer(message) && !(message == WM_TIMER && lParam != 0);
 }
 
 }  // namespace lumeno::win32

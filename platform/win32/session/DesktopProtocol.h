@@ -64,5 +64,9 @@ std::optional<FrameKind> PeekKind(std::string_view body);
 // System messages whose parameters hold pointers into the sender's memory: they cannot
 // cross processes (WM_COPYDATA, whose data is copied, aside).
 bool CarriesPointer(UINT message);
+// Whether a message with this lParam may reach another process's window: not one that
+// carries pointers, nor a WM_TIMER that names a timer procedure (code of the sender's,
+// which the receiver must never run).
+bool MayCross(UINT message, std::int64_t lParam);
 
 }  // namespace lumeno::win32

@@ -23,8 +23,6 @@ namespace lumeno::win32 {
 enum class FrameKind : std::uint8_t {
     SendMessage = 1,
     PostMessage = 2,
-    IsWindow = 3,
-    FindWindow = 4,
     Describe = 16,
     Click = 17,
     Drag = 18,
@@ -75,20 +73,6 @@ struct PostMessageRequest {
     static auto Fields(auto& self) {
         return std::tie(self.hwnd, self.message, self.wParam, self.lParam);
     }
-};
-
-struct IsWindowRequest {
-    static constexpr FrameKind kKind = FrameKind::IsWindow;
-    std::uint32_t hwnd = 0;
-    static auto Fields(auto& self) { return std::tie(self.hwnd); }
-};
-
-// FindWindowW among the serving process's top-level windows; nullopt matches any.
-struct FindWindowRequest {
-    static constexpr FrameKind kKind = FrameKind::FindWindow;
-    std::optional<std::u16string> className;
-    std::optional<std::u16string> title;
-    static auto Fields(auto& self) { return std::tie(self.className, self.title); }
 };
 
 // The control tool's requests.
@@ -150,9 +134,8 @@ struct SnapshotRequest {
 };
 
 using DesktopRequestBody =
-    std::variant<SendMessageRequest, PostMessageRequest, IsWindowRequest, FindWindowRequest,
-                 DescribeRequest, ClickRequest, DragRequest, TrayClickRequest, ChooseMenuRequest,
-                 AnswerBoxRequest, SnapshotRequest>;
+    std::variant<SendMessageRequest, PostMessageRequest, DescribeRequest, ClickRequest, DragRequest,
+                 TrayClickRequest, ChooseMenuRequest, AnswerBoxRequest, SnapshotRequest>;
 
 struct DesktopRequest {
     std::uint32_t id = 0;  // set by the sender; its reply carries it back

@@ -55,6 +55,10 @@ std::unique_ptr<DesktopSlot> DesktopSlot::Take(const std::string& folder, std::s
     return nullptr;
 }
 
+bool DesktopSlot::IsHeld(const std::string& folder, unsigned slot) {
+    return SessionLockFile::IsHeld(folder + "/" + std::to_string(slot) + ".lock");
+}
+
 DesktopSlot::DesktopSlot(unsigned number, std::unique_ptr<SessionLockFile> lock, int serialsFd)
     : number_(number), lock_(std::move(lock)), serialsFd_(serialsFd) {}
 

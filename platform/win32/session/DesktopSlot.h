@@ -29,6 +29,8 @@ public:
 
     // The first free slot of the folder, or null with the reason in `error`.
     static std::unique_ptr<DesktopSlot> Take(const std::string& folder, std::string& error);
+    // Whether a process holds `slot` of the folder now (a stopped one too); only looks.
+    static bool IsHeld(const std::string& folder, unsigned slot);
     ~DesktopSlot();
     DesktopSlot(const DesktopSlot&) = delete;
     DesktopSlot& operator=(const DesktopSlot&) = delete;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "win32/session/PeerCredentials.h"
 
@@ -26,6 +27,24 @@ unsigned SlotOfName(const char* name) {
         slot = slot * 10 + static_cast<unsigned>(*p - '0');
     if (p == name || (name[0] == '0') || std::strcmp(p, ".sock") != 0) return 0;
     return slot >= DesktopSockets::kFirstSlot && slot <= DesktopSockets::kLastSlot ? slot : 0;
+}
+
+// A Unix stream socket connects at once, or says EAGAIN while its listener's backlog is
+// full (a process that does not accept: stopped, hung or at its connection cap): try
+// again, pausing a little longer each time, until the time is up.
+bool ConnectWithin(int fd, const sockaddr_un& address, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::chrono::milliseconds pause{1};
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return true;
+        if (errno != EAGAIN) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds{20});
+    }
 }
 
 FolderLookup CheckedSockets(const std::string& path) {
@@ -84,12 +103,11 @@ int DesktopSockets::Connect(const std::string& folder, unsigned slot) {
     if (path.size() >= sizeof address.sun_path || !PeerCredentials::IsOurSocketFile(path))
         return -1;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     // The file was checked before; the peer's credentials settle it, whatever happened to
     // the file in between.
-    if (result != 0 || !PeerCredentials::IsSameUser(fd)) {
+    if (!ConnectWithin(fd, address, kConnectTime) || !PeerCredentials::IsSameUser(fd)) {
         close(fd);
         return -1;
     }
@@ -119,11 +137,13 @@ int DesktopSockets::Listen(const std::string& path, std::string& error) {
     return fd;
 }
 
-int DesktopSockets::Accept(int listenFd) {
+int DesktopSockets::Accept(int listenFd, bool& exhausted) {
+    exhausted = false;
     for (;;) {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
+            exhausted = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
             return -1;
         }
         if (PeerCredentials::IsSameUser(fd)) return fd;

@@ -5,6 +5,7 @@
 // Thread: pure functions over the file system; any thread.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,21 @@ public:
     // process that ended leaves its file behind until the slot's next holder replaces it:
     // connecting tells.
     static std::vector<unsigned> Slots(const std::string& folder);
-    // A connected stream socket to the slot's process, or -1 when the file is
-    // not ours, nobody serves it, or the process serving it runs as another user.
+    // How long Connect waits for a process that takes no connection (its backlog full).
+    static constexpr std::chrono::milliseconds kConnectTime{500};
+    // A connected non-blocking stream socket to the slot's process, or -1 when the file is
+    // not ours, nobody serves it, the process takes no connection within kConnectTime, or
+    // it runs as another user. Never waits longer than kConnectTime.
     static int Connect(const std::string& folder, unsigned slot);
 
     // Serves `path`: a non-blocking listening socket on it (mode 0600; what an earlier
     // holder of the slot left there is replaced), or -1 with `error` saying why.
     static int Listen(const std::string& path, std::string& error);
     // The next waiting connection of a peer of this user, non-blocking; connections of
-    // other users are closed unread. -1 when none waits (or no descriptor is left for it:
-    // it waits for the next try).
-    static int Accept(int listenFd);
+    // other users are closed unread. -1 when none waits, or when the process has no
+    // descriptor (or memory) left for it: `exhausted` tells, and the connection waits in
+    // the backlog for a later try.
+    static int Accept(int listenFd, bool& exhausted);
     // Stops serving: closes the socket and removes its file.
     static void StopListening(int listenFd, const std::string& path);
 };

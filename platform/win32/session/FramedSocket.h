@@ -42,6 +42,8 @@ public:
     bool Send(std::string_view body);
     bool Flush();
     bool HasPendingOutput() const { return outOffset_ < out_.size(); }
+    // Bytes queued that the socket has not taken yet.
+    std::size_t PendingOutput() const { return out_.size() - outOffset_; }
 
 private:
     // Checks the length of the frame at the front of the input; false breaks the stream.

@@ -148,6 +148,7 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
             if (cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) {
                 w->text = cs->lpszName;
+                WindowTable::Instance().Changed();
             }
             return TRUE;
         }
@@ -211,6 +212,7 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT: {
             auto* text = reinterpret_cast<LPCWSTR>(lParam);
             w->text = text != nullptr ? text : u"";
+            WindowTable::Instance().Changed();
             return TRUE;
         }
         case WM_GETTEXT:

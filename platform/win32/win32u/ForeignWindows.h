@@ -37,6 +37,10 @@ public:
     virtual bool IsWindow(HWND hwnd) = 0;
     // FindWindowW among the other processes' top-level windows, in slot order.
     virtual HWND FindElsewhere(LPCWSTR className, LPCWSTR windowName) = 0;
+    // Makes what other processes learn of this one's windows without asking it current
+    // (cheap when nothing changed). The UserLock calls it, on whatever thread, each time
+    // its outermost hold ends or is let go around a callback.
+    virtual void Publish() = 0;
 
 protected:
     ~ForeignWindows() = default;

@@ -176,7 +176,10 @@ LRESULT DispatchMessageW(const MSG* msg) {
     UserLock lock;
     if (msg == nullptr) return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // Anyone can post WM_TIMER: only a procedure this thread set for that timer is run,
+        // any other lParam is dropped.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        if (!ThreadQueue::Current().timers.Runs(msg->hwnd, msg->wParam, proc)) return 0;
         UserLock::Released released;
         proc(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(Clock::Now()));
         return 0;

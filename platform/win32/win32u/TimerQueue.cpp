@@ -26,6 +26,11 @@ bool TimerQueue::Kill(HWND hwnd, UINT_PTR id) {
     return true;
 }
 
+bool TimerQueue::Runs(HWND hwnd, UINT_PTR id, TIMERPROC proc) const {
+    const auto it = timers_.find({HandleValue(hwnd), id});
+    return it != timers_.end() && it->second.proc == proc;
+}
+
 void TimerQueue::KillAllOf(HWND hwnd) {
     const std::uint32_t value = HandleValue(hwnd);
     for (auto it = timers_.lower_bound({value, 0});

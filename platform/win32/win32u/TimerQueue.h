@@ -34,6 +34,8 @@ public:
     // Starts or resets the timer; for a null window 0 asks for a new identifier.
     UINT_PTR Set(HWND hwnd, UINT_PTR id, TimeMs interval, TIMERPROC proc);
     bool Kill(HWND hwnd, UINT_PTR id);
+    // Whether the timer of that window (null: the thread) and identifier runs `proc`.
+    bool Runs(HWND hwnd, UINT_PTR id, TIMERPROC proc) const;
     void KillAllOf(HWND hwnd);
     // The earliest due timer whose window passes `accepts`; with `remove` its next expiry
     // is scheduled.

@@ -4,7 +4,9 @@
 // two timers. Setting a running timer again resets it. Intervals below 10 ms are raised to
 // 10 ms. WM_TIMER is made only when the thread's queue holds nothing else (see
 // WindowMessages.h); with a TIMERPROC, DispatchMessageW calls it instead of the window
-// procedure. Destroying a window kills its timers.
+// procedure — only a procedure this thread set for that window and identifier: a WM_TIMER
+// whose lParam is anything else is dropped, as Windows does. Destroying a window kills its
+// timers.
 //
 // Thread: the window's own thread; a timer without a window belongs to the calling thread.
 #pragma once

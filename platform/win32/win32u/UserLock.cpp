@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "win32/win32u/ForeignWindows.h"
+
 namespace lumeno::win32 {
 namespace {
 
@@ -11,6 +13,11 @@ std::mutex& Mutex() {
 }
 thread_local int depth = 0;
 
+// Called with the lock held at depth 1: the publisher's own window calls nest inside.
+void PublishWindows() {
+    if (ForeignWindows* others = ForeignWindows::Active()) others->Publish();
+}
+
 }  // namespace
 
 UserLock::UserLock() {
@@ -18,11 +25,13 @@ UserLock::UserLock() {
 }
 
 UserLock::~UserLock() {
+    if (depth == 1) PublishWindows();
     if (--depth == 0) Mutex().unlock();
 }
 
 UserLock::Released::Released() : depth_(depth) {
     if (depth_ == 0) return;
+    PublishWindows();
     depth = 0;
     Mutex().unlock();
 }

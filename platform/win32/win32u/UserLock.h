@@ -3,7 +3,9 @@
 // Windows. Every entry point takes it; it is released around each call into application
 // code (window procedures, hooks, timer procedures) and around each wait, so a window
 // procedure may call any window function and other threads are never blocked by a modal
-// loop.
+// loop. Before the lock is let go, what other processes see of this one's windows is
+// brought up to date (ForeignWindows::Publish), so a window is there for them as soon as a
+// call that made it returns.
 //
 // Thread: any. Re-entrant on one thread (a depth count), never held across a callback.
 #pragma once

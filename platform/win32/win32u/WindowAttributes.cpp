@@ -102,6 +102,7 @@ BOOL SetWindowTextW(HWND hWnd, LPCWSTR text) {
     if (w == nullptr) return FALSE;
     if (!OwnThread(w)) {
         w->text = text != nullptr ? text : u"";
+        WindowTable::Instance().Changed();
         return TRUE;
     }
     return Send(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;

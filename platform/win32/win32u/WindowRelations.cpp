@@ -93,18 +93,13 @@ HWND GetTopWindow(HWND hWnd) {
     return GetWindow(hWnd != nullptr ? hWnd : GetDesktopWindow(), GW_CHILD);
 }
 
-HWND lumeno::win32::FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    UserLock lock;
     for (Window* w : WindowTree::DesktopWindow()->children) {
         if (!ClassMatches(w, className)) continue;
         if (windowName != nullptr && !NamesEqual(w->text, windowName)) continue;
         return w->handle;
     }
-    return nullptr;
-}
-
-HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-    UserLock lock;
-    if (HWND local = FindLocalWindow(className, windowName)) return local;
     ForeignWindows* others = ForeignWindows::Active();
     return others != nullptr ? others->FindElsewhere(className, windowName) : nullptr;
 }

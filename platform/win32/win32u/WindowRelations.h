@@ -27,9 +27,3 @@ HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hWnd);
 
 inline HWND FindWindow(LPCWSTR c, LPCWSTR n) { return FindWindowW(c, n); }
-
-namespace lumeno::win32 {
-// FindWindowW among this process's own windows (the caller holds the UserLock); the
-// other processes are asked after it (ForeignWindows).
-HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName);
-}  // namespace lumeno::win32

@@ -32,12 +32,14 @@ HWND WindowTable::Add(Window* window, unsigned slot) {
         serial += 0x10;  // low nibble left clear, like the handles Windows hands out
     } while (windows_.count(value) != 0);
     windows_.emplace(value, window);
+    Changed();
     return HandleFromValue(value);
 }
 
 void WindowTable::Remove(const Window* window) {
     auto it = windows_.find(HandleValue(window->handle));
     if (it != windows_.end() && it->second == window) windows_.erase(it);
+    Changed();
 }
 
 Window* WindowTable::Find(HWND handle) const {

@@ -51,12 +51,18 @@ public:
         for (const auto& [value, window] : windows_) f(window);
     }
 
+    // Counts the changes other processes see of the windows (ForeignWindows::Publish): one
+    // made or gone (counted here), a new title or z-order (counted by who makes it).
+    void Changed() { ++changes_; }
+    std::uint64_t changes() const { return changes_; }
+
 private:
     WindowTable() = default;
     unsigned processSlot_ = kDefaultProcessSlot;
     std::function<void(std::uint32_t)> onSerial_;
     std::uint32_t nextSerial_[256] = {};
     std::unordered_map<std::uint32_t, Window*> windows_;
+    std::uint64_t changes_ = 0;
 };
 
 inline std::uint32_t HandleValue(HWND h) {

@@ -39,6 +39,7 @@ void InsertInBand(Window* window, std::size_t wanted) {
     }
     siblings.insert(
         siblings.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, siblings.size())), window);
+    WindowTable::Instance().Changed();
 }
 
 Window* MakeDesktopWindow(const char16_t* className, DWORD style, DWORD exStyle, Window* parent) {
@@ -80,6 +81,7 @@ void WindowTree::Unlink(Window* window) {
     if (window->parent == nullptr) return;
     auto& siblings = window->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    WindowTable::Instance().Changed();
 }
 
 bool WindowTree::Place(Window* window, HWND insertAfter) {

@@ -25,15 +25,16 @@ TEST(Hive, WritesReadableText) {
     alarm.SetValue(u"CFG", Sz(u"<PKT><ALARM>1</ALARM></PKT>"));
     alarm.SetValue(u"WW", Dword(240));
     hive.Create({u"Software", u"Empty"}, created);
+    // Parents without values are implied by the keys below them.
     EXPECT_EQ(hive.Serialize(),
               "LUMENO REGISTRY 1\n"
-              "[Software]\n"
-              "[Software\\\\Lumeno]\n"
-              "[Software\\\\Lumeno\\\\루메노넷]\n"
+              "[Software\\\\Empty]\n"
               "[Software\\\\Lumeno\\\\루메노넷\\\\ALARM]\n"
               "\"CFG\"=sz:\"<PKT><ALARM>1</ALARM></PKT>\"\n"
-              "\"WW\"=dword:000000f0\n"
-              "[Software\\\\Empty]\n");
+              "\"WW\"=dword:000000f0\n");
+    const HiveParse parse = Hive::Parse(hive.Serialize());
+    ASSERT_TRUE(parse.hive) << parse.error;
+    EXPECT_NE(parse.hive->Find({u"Software", u"Lumeno"}), nullptr);
 }
 
 TEST(Hive, EveryNameAndValueSurvivesTheText) {
@@ -84,9 +85,9 @@ TEST(Hive, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
     EXPECT_FALSE(created);
     again.SetValue(u"CFG", Sz(u"b"));
     EXPECT_EQ(again.values().size(), 1u);
-    EXPECT_EQ(again.values()[0].first, u"Cfg");
+    EXPECT_EQ(again.values().begin()->first, u"Cfg");
     EXPECT_EQ(*again.FindValue(u"cfg"), Sz(u"b"));
-    EXPECT_EQ(hive.root().subkeys()[0].name(), u"Software");
+    EXPECT_EQ(hive.root().subkeys().begin()->first, u"Software");
     EXPECT_TRUE(again.DeleteValue(u"cFG"));
     EXPECT_FALSE(again.DeleteValue(u"CFG"));
 }
@@ -142,6 +143,57 @@ TEST(Hive, DamagedTextIsRefusedWithTheLine) {
         EXPECT_FALSE(parse.hive);
         EXPECT_NE(parse.error.find(c.error), std::string::npos) << parse.error;
     }
+}
+
+// "[a\\\\a\\\\...]": a key `depth` levels deep, every name `name`.
+std::string KeyLine(std::size_t depth, const std::string& name) {
+    std::string line = "[";
+    for (std::size_t i = 0; i < depth; ++i) line += (i > 0 ? "\\\\" : "") + name;
+    return line + "]\n";
+}
+
+TEST(Hive, KeysBeyondWindowsLimitsMakeTheTextDamaged) {
+    const std::string head = "LUMENO REGISTRY 1\n";
+    const std::string longest(kMaxKeyNameLength, 'n');
+    const struct {
+        const char* name;
+        std::string text;
+        const char* error;  // null: the text is read
+    } cases[] = {
+        {"512 levels", head + KeyLine(512, "a"), nullptr},
+        {"513 levels", head + KeyLine(513, "a"), "line 2: key deeper than 512 levels"},
+        {"100 000 levels", head + KeyLine(100000, "a"), "line 2: key deeper than 512 levels"},
+        {"a name of 255 characters", head + KeyLine(2, longest), nullptr},
+        {"a name of 256 characters", head + "[A]\n" + KeyLine(2, longest + "n"),
+         "line 3: key name longer than 255 characters"},
+        {"255 characters, one escaped", head + KeyLine(1, std::string(254, 'n') + "\\]"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HiveParse parse = Hive::Parse(c.text);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(parse.hive) << parse.error;
+        } else {
+            EXPECT_FALSE(parse.hive);
+            EXPECT_NE(parse.error.find(c.error), std::string::npos) << parse.error;
+        }
+    }
+}
+
+TEST(Hive, TheDeepestHiveCopiesAndWritesInTheSizeItIsRead) {
+    // The longest path there is, with a value at its end and one halfway.
+    const std::string longest(kMaxKeyNameLength, 'n');
+    const std::string text = "LUMENO REGISTRY 1\n" + KeyLine(256, longest) +
+                             "\"half\"=dword:00000001\n" + KeyLine(kMaxKeyDepth, longest) +
+                             "\"end\"=dword:00000002\n";
+    HiveParse parse = Hive::Parse(text);
+    ASSERT_TRUE(parse.hive) << parse.error;
+    const Hive copy = *parse.hive;
+    parse.hive.reset();
+    EXPECT_TRUE(copy.Serialize() == text) << "written as read";
+    const KeyPath deepest(kMaxKeyDepth, std::u16string(longest.begin(), longest.end()));
+    ASSERT_NE(copy.Find(deepest), nullptr);
+    EXPECT_EQ(*copy.Find(deepest)->FindValue(u"END"), Dword(2));
 }
 
 }  // namespace

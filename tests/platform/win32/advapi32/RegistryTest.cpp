@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <variant>
@@ -304,6 +305,132 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndKeptAside) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &none), ERROR_BADDB);
     EXPECT_EQ(ReadBytes(prefix() / "user.reg.damaged-2"), "garbage");
     EXPECT_EQ(ReadBytes(prefix() / "user.reg.damaged-1"), damaged);
+}
+
+// A path of `depth` names, each `name`, joined by '\\'.
+std::u16string NestedPath(std::size_t depth, const std::u16string& name) {
+    std::u16string path;
+    for (std::size_t i = 0; i < depth; ++i) path += (i > 0 ? u"\\" : u"") + name;
+    return path;
+}
+
+TEST_F(RegistryTest, KeysBeyondWindowsLimitsAreNotMade) {
+    const std::u16string longest(255, u'n');
+    HKEY deep = Create(HKEY_CURRENT_USER, NestedPath(500, u"d").c_str());
+    const struct {
+        const char* name;
+        HKEY base;
+        std::u16string path;
+        LSTATUS status;
+        std::u16string absentAfter;  // a key the refusal must not have made
+    } cases[] = {
+        {"a name of 255 characters", HKEY_CURRENT_USER, u"Software\\" + longest, ERROR_SUCCESS,
+         u""},
+        {"a name of 256 characters", HKEY_CURRENT_USER, u"Software\\" + longest + u"n\\x",
+         ERROR_INVALID_PARAMETER, u"Software\\" + longest + u"n"},
+        {"512 levels", HKEY_LOCAL_MACHINE, NestedPath(512, u"m"), ERROR_SUCCESS, u""},
+        {"513 levels", HKEY_LOCAL_MACHINE, NestedPath(513, u"x"), ERROR_INVALID_PARAMETER, u"x"},
+        {"512 levels below an open key", deep, NestedPath(12, u"d"), ERROR_SUCCESS, u""},
+        {"513 levels below an open key", deep, NestedPath(13, u"e"), ERROR_INVALID_PARAMETER, u"e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HKEY key = reinterpret_cast<HKEY>(1);
+        EXPECT_EQ(RegCreateKeyExW(c.base, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  c.status);
+        if (c.status == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            continue;
+        }
+        EXPECT_EQ(key, nullptr);
+        HKEY none = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(c.base, c.absentAfter.c_str(), 0, KEY_READ, &none),
+                  ERROR_FILE_NOT_FOUND);
+    }
+}
+
+TEST_F(RegistryTest, AHiveBeyondWindowsLimitsIsSetAsideAsDamaged) {
+    std::string deepest = "LUMENO REGISTRY 1\n[";
+    for (int i = 0; i < 100000; ++i) deepest += i > 0 ? "\\\\a" : "a";  // 300 KB
+    deepest += "]\n";
+    const struct {
+        const char* name;
+        std::string hive;
+    } cases[] = {
+        {"100 000 levels", deepest},
+        {"a name of 256 characters", "LUMENO REGISTRY 1\n[" + std::string(256, 'n') + "]\n"},
+    };
+    fs::create_directories(prefix());
+    int aside = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(prefix() / "user.reg", c.hive);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\T", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_BADDB);
+        const fs::path kept = prefix() / ("user.reg.damaged-" + std::to_string(++aside));
+        EXPECT_TRUE(ReadBytes(kept) == c.hive) << "kept as it was";
+        EXPECT_EQ(SetNumber(Create(HKEY_CURRENT_USER, u"Software\\T"), u"N", 1), ERROR_SUCCESS);
+    }
+}
+
+TEST_F(RegistryTest, TheDeepestHiveIsSavedInTheSizeItWasRead) {
+    const std::u16string name(255, u'n');
+    HKEY deepest = Create(HKEY_CURRENT_USER, NestedPath(512, name).c_str());
+    ASSERT_EQ(SetNumber(deepest, u"N", 1), ERROR_SUCCESS);
+    // One line for the key, whose parents are implied: about 130 KB, not every parent's
+    // path over again (33 MB).
+    const std::size_t bound = 2 * 512 * 256;
+    EXPECT_LT(UserHive().size(), bound);
+    ASSERT_EQ(SetNumber(deepest, u"N", 2), ERROR_SUCCESS);
+    EXPECT_LT(UserHive().size(), bound);
+}
+
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileIsSetAsideUnread) {
+    Create(HKEY_CURRENT_USER, u"Software\\T");  // makes the prefix
+    WriteBytes(temp() / "elsewhere.reg", "LUMENO REGISTRY 1\n[Software\\\\Elsewhere]\n");
+    const struct {
+        const char* name;
+        void (*make)(const fs::path& hive, const fs::path& temp);
+    } cases[] = {
+        {"a FIFO", [](const fs::path& hive, const fs::path&) { mkfifo(hive.c_str(), 0600); }},
+        {"a link to a device",
+         [](const fs::path& hive, const fs::path&) { fs::create_symlink("/dev/zero", hive); }},
+        {"a link to a hive",
+         [](const fs::path& hive, const fs::path& temp) {
+             fs::create_symlink(temp / "elsewhere.reg", hive);
+         }},
+    };
+    int aside = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(prefix() / "user.reg");
+        c.make(prefix() / "user.reg", temp());
+        const fs::file_status made = fs::symlink_status(prefix() / "user.reg");
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_BADDB);
+        const fs::path kept = prefix() / ("user.reg.damaged-" + std::to_string(++aside));
+        EXPECT_EQ(fs::symlink_status(kept).type(), made.type());
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\T", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(prefix() / "user.reg")));
+    }
+    EXPECT_EQ(ReadBytes(temp() / "elsewhere.reg"), "LUMENO REGISTRY 1\n[Software\\\\Elsewhere]\n");
+}
+
+TEST_F(RegistryTest, ALockFileThatIsALinkIsNotFollowed) {
+    fs::create_directories(prefix());
+    fs::create_symlink(temp() / "target", prefix() / "user.reg.lock");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\T", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_CANTWRITE);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp() / "target")));
+    EXPECT_FALSE(fs::exists(prefix() / "user.reg"));
 }
 
 TEST_F(RegistryTest, SeesWhatAnotherProcessStored) {

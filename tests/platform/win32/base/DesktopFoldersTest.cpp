@@ -52,6 +52,13 @@ private:
     std::optional<std::string> old_;
 };
 
+TEST_F(DesktopFoldersTest, TrailingSlashesNameTheFolderItself) {
+    ScopedEnv named("LUMENO_SESSION_DIR", session().string() + "//");
+    const FolderLookup lookup = DesktopFolders::Session();
+    ASSERT_TRUE(lookup.ok()) << lookup.error;
+    EXPECT_EQ(lookup.path, session().string());
+}
+
 TEST_F(DesktopFoldersTest, DefaultsWithoutOverrides) {
     unsetenv("LUMENO_SESSION_DIR");
     unsetenv("LUMENO_PREFIX");
@@ -61,37 +68,42 @@ TEST_F(DesktopFoldersTest, DefaultsWithoutOverrides) {
     EXPECT_EQ(DesktopFolders::Prefix().path, (temp() / ".lumeno").string());
 }
 
+void LinkToAPrivateFolder(const fs::path& p) {
+    fs::remove(p);
+    fs::create_directory(p.string() + "-real");
+    chmod((p.string() + "-real").c_str(), 0700);
+    fs::create_directory_symlink(p.string() + "-real", p);
+}
+
 TEST_F(DesktopFoldersTest, RefusesSessionOthersCouldReach) {
     fs::create_directory(session());
     const struct {
         const char* name;
         void (*prepare)(const fs::path&);
         const char* reason;
+        const char* named;  // after the folder's path in LUMENO_SESSION_DIR
     } cases[] = {
         {"group readable", [](const fs::path& p) { chmod(p.c_str(), 0750); },
-         "open to group or others"},
+         "open to group or others", ""},
         {"world writable", [](const fs::path& p) { chmod(p.c_str(), 0703); },
-         "open to group or others"},
-        {"symbolic link",
-         [](const fs::path& p) {
-             fs::remove(p);
-             fs::create_directory(p.string() + "-real");
-             chmod((p.string() + "-real").c_str(), 0700);
-             fs::create_directory_symlink(p.string() + "-real", p);
-         },
-         "symbolic link"},
+         "open to group or others", ""},
+        {"symbolic link", LinkToAPrivateFolder, "symbolic link", ""},
+        {"symbolic link named with a trailing slash", LinkToAPrivateFolder, "symbolic link", "//"},
+        {"symbolic link named with /.", LinkToAPrivateFolder, "ends in . or ..", "/."},
         {"a plain file",
          [](const fs::path& p) {
              fs::remove(p);
              KernelFixture::WriteBytes(p, "x");
          },
-         "not a folder"},
+         "not a folder", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(session());
+        fs::remove_all(session().string() + "-real");
         fs::create_directory(session());
         c.prepare(session());
+        ScopedEnv named("LUMENO_SESSION_DIR", session().string() + c.named);
         const FolderLookup lookup = DesktopFolders::Session();
         EXPECT_FALSE(lookup.ok());
         EXPECT_NE(lookup.error.find(session().string()), std::string::npos) << lookup.error;

@@ -8,8 +8,11 @@
 #include <iterator>
 
 #include "platform/win32/session/DesktopFixture.h"
+#include "win32/base/RunLoop.h"
 #include "win32/gdi32/PixelTarget.h"
 #include "win32/gdi32/PngCodec.h"
+#include "win32/kernel32/SessionLockFile.h"
+#include "win32/session/DesktopSockets.h"
 #include "win32/win32u/DesktopScene.h"
 
 namespace lumeno::win32::testing {
@@ -161,6 +164,48 @@ TEST_F(DesktopToolTest, AProcessThatDoesNotAnswerFailsTheListAfterWhatTheOthersS
     EXPECT_FALSE(Listed(run, "text=\"Hangs\""));
 }
 
+TEST_F(DesktopToolTest, ControlAndFormatCharactersInTextsArePrintedAsEscapes) {
+    // An escape sequence, a C1 control (CSI), a right-to-left override, a zero-width space.
+    const HWND mine = MakeWindow(u"a\x1b[31mb\u009Bc\u202Ed\u200Be\n");
+    const ToolRun run = RunTool({"list"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(
+        Has(LineOf(run, mine), R"(text="a\u{001B}[31mb\u{009B}c\u{202E}d\u{200B}e\u{000A}")"))
+        << LineOf(run, mine);
+    for (const std::string& line : run.lines) {
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+        EXPECT_EQ(line.find("\xe2\x80\xae"), std::string::npos) << line;
+    }
+}
+
+TEST_F(DesktopToolTest, AProcessThatAnswersWhatDoesNotDecodeFailsTheList) {
+    const HWND mine = MakeWindow(u"Mine");
+    // A peer in slot 200 whose every answer is a cut reply.
+    bool created = false;
+    DWORD error = 0;
+    const auto held = SessionLockFile::Open(SocketsFolder() + "/200.lock", false, created, error);
+    ASSERT_TRUE(held);
+    const std::string path = DesktopSockets::SocketPath(SocketsFolder(), 200);
+    std::string why;
+    const int listener = DesktopSockets::Listen(path, why);
+    ASSERT_GE(listener, 0) << why;
+    std::vector<int> peers;
+    const WatchId watch = RunLoop::Current().WatchFd(listener, FdEvents::Readable, [&](FdEvents) {
+        bool exhausted = false;
+        for (int fd; (fd = DesktopSockets::Accept(listener, exhausted)) >= 0;) {
+            const std::string cut("\x05\0\0\0\x40\x01\0\0\0", 9);
+            EXPECT_EQ(write(fd, cut.data(), cut.size()), static_cast<ssize_t>(cut.size()));
+            peers.push_back(fd);
+        }
+    });
+    const ToolRun run = RunTool({"list"});
+    RunLoop::Current().UnwatchFd(watch);
+    DesktopSockets::StopListening(listener, path);
+    for (int fd : peers) close(fd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(LineOf(run, mine).empty()) << "what the others show is listed all the same";
+}
+
 TEST_F(DesktopToolTest, WithoutASessionEveryCommandSaysSoAndMakesNoFolder) {
     const std::filesystem::path none = temp() / "none";
     setenv("LUMENO_SESSION_DIR", none.c_str(), 1);
@@ -200,6 +245,17 @@ TEST_F(DesktopToolTest, RefusesWhatItCannotDo) {
         {{"drag", "1", "2", "3"}, 2},
         {{"msgbox-answer", "IDMAYBE"}, 2},
         {{"list", "extra"}, 2},
+        // Numbers out of their range are refused, never cut or wrapped.
+        {{"click", "2147483648", "0"}, 2},
+        {{"click", "0", "-2147483649"}, 2},
+        {{"click", "ffffff0", "0", "4294967296"}, 2},
+        {{"click", "100000000"}, 2},
+        {{"drag", "0", "0", "0", "9223372036854775808"}, 2},
+        {{"tray-click", "left", "1010010", "4294967296"}, 2},
+        {{"msgbox-answer", "99999999999"}, 2},
+        {{"msgbox-answer", "+1"}, 2},
+        // A button that is neither left nor right is no coordinate.
+        {{"click", "100", "100", "middle"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);

@@ -183,5 +183,15 @@ TEST_F(MutexTest, RefusesLongNamesAnUnsafeSessionAndOtherHandles) {
     CloseHandle(file);
 }
 
+TEST_F(MutexTest, AMutexFolderThatIsALinkIsNotFollowed) {
+    fs::create_directory(session());
+    chmod(session().c_str(), 0700);
+    fs::create_directory(temp() / "elsewhere");
+    fs::create_directory_symlink(temp() / "elsewhere", folder());
+    EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"Lumeno.ZINTRA"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(FilesIn(temp() / "elsewhere").empty());
+}
+
 }  // namespace
 }  // namespace lumeno::win32

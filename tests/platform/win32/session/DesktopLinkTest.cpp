@@ -79,16 +79,19 @@ TEST_F(DesktopLinkTest, ProcessesTakeDistinctSlotsAndADeadProcessesSlotIsTakenAg
     EXPECT_TRUE(IsWindow(reused));
 }
 
-TEST_F(DesktopLinkTest, AProcessThatEndsTakesItsSocketAndSlotLockWithItAndKeepsItsSerials) {
+TEST_F(DesktopLinkTest, AProcessThatEndsTakesItsPlaceOnTheDesktopWithItAndKeepsItsSerials) {
     ChildProcess& helper = StartHelper();
     const std::string slot = Ask(helper, "slot").substr(5);
+    HelperWindow(helper, "HelperWindow", "leaving");
     const std::filesystem::path folder = SocketsFolder();
-    ASSERT_TRUE(std::filesystem::exists(folder / (slot + ".sock")));
-    ASSERT_TRUE(std::filesystem::exists(folder / (slot + ".lock")));
+    for (const char* kind : {".sock", ".lock", ".windows"}) {
+        ASSERT_TRUE(std::filesystem::exists(folder / (slot + kind))) << kind;
+    }
     helper.CloseInput();  // it returns from main, on the desktop to the last
     ASSERT_TRUE(helper.Wait());
-    EXPECT_FALSE(std::filesystem::exists(folder / (slot + ".sock")));
-    EXPECT_FALSE(std::filesystem::exists(folder / (slot + ".lock")));
+    for (const char* kind : {".sock", ".lock", ".windows"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder / (slot + kind))) << kind;
+    }
     EXPECT_TRUE(std::filesystem::exists(folder / (slot + ".serials")));
     EXPECT_TRUE(std::filesystem::exists(
         DesktopSockets::SocketPath(SocketsFolder(), DesktopLink::Instance().slot())))
@@ -181,9 +184,11 @@ TEST_F(DesktopLinkTest, MessagesCarryingPointersAreRefusedBothAtTheSenderAndAtTh
         UINT message;
         bool post;
     };
+    // WM_TIMER's lParam here names code of this process: a timer procedure never crosses.
     for (const Case c :
          {Case{WM_SETTEXT, false}, Case{WM_GETTEXT, false}, Case{WM_WINDOWPOSCHANGED, false},
-          Case{WM_SETTEXT, true}, Case{WM_COPYDATA, true}}) {
+          Case{WM_SETTEXT, true}, Case{WM_COPYDATA, true}, Case{WM_TIMER, false},
+          Case{WM_TIMER, true}}) {
         SCOPED_TRACE(c.message);
         SetLastError(0);
         char16_t text[16] = u"changed";
@@ -196,14 +201,22 @@ TEST_F(DesktopLinkTest, MessagesCarryingPointersAreRefusedBothAtTheSenderAndAtTh
     // A peer that does not check: the receiver refuses on its own.
     std::unique_ptr<DesktopClient> client = DesktopClient::Connect(SocketsFolder(), SlotOf(theirs));
     ASSERT_TRUE(client);
-    SendMessageRequest settext;
-    settext.hwnd = HandleValue(theirs);
-    settext.message = WM_SETTEXT;
-    settext.lParam = 0x1000;
-    const std::optional<DesktopReply> reply = client->Request(settext, 10s);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, ReplyStatus::Refused);
-    EXPECT_EQ(Ask(helper, "find - unchanged"), "found " + Hex(theirs));
+    for (const UINT message : {WM_SETTEXT, WM_TIMER}) {
+        SCOPED_TRACE(message);
+        SendMessageRequest send;
+        send.hwnd = HandleValue(theirs);
+        send.message = message;
+        send.lParam = 0x414141414141;
+        const std::optional<DesktopReply> reply = client->Request(send, 10s);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, ReplyStatus::Refused);
+        PostMessageRequest post;
+        post.hwnd = send.hwnd;
+        post.message = message;
+        post.lParam = send.lParam;
+        ASSERT_TRUE(client->Start(post, std::chrono::steady_clock::now() + 10s));
+    }
+    EXPECT_EQ(Ask(helper, "find - unchanged"), "found " + Hex(theirs)) << "it runs unharmed";
 }
 
 TEST_F(DesktopLinkTest, FindWindowLooksHereFirstThenInTheOtherProcessesInSlotOrder) {
@@ -268,18 +281,22 @@ TEST_F(DesktopLinkTest, MalformedFramesEndOnlyTheirConnection) {
         for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
         return out + body;
     };
-    const std::string valid = EncodeRequest({1, IsWindowRequest{HandleValue(theirs)}});
+    const std::string valid = EncodeRequest({1, DescribeRequest{}});
     SendMessageRequest send;
     send.hwnd = HandleValue(theirs);
     send.message = kEcho;
-    FrameWriter longText;
-    longText.U8(static_cast<std::uint8_t>(FrameKind::FindWindow));
-    longText.U32(1);
-    longText.U8(1);
-    longText.U32(1000);  // 1000 units announced, two bytes follow
-    longText.U8(0x41);
-    longText.U8(0);
-    longText.U8(0);
+    FrameWriter longData;
+    longData.U8(static_cast<std::uint8_t>(FrameKind::SendMessage));
+    longData.U32(1);
+    longData.U32(HandleValue(theirs));
+    longData.U32(WM_COPYDATA);
+    longData.U64(0);
+    longData.U64(0);
+    longData.U8(1);
+    longData.U64(0);
+    longData.U32(1000);  // 1000 bytes announced, two follow
+    longData.U8(0x41);
+    longData.U8(0);
     DesktopReply reply;
     struct Case {
         const char* what;
@@ -291,7 +308,7 @@ TEST_F(DesktopLinkTest, MalformedFramesEndOnlyTheirConnection) {
         {"unknown kind", frame(std::string("\x7f\x01\x00\x00\x00", 5))},
         {"truncated message", frame(EncodeRequest({1, send}).substr(0, 12))},
         {"trailing bytes", frame(valid + "x")},
-        {"text longer than the frame", frame(longText.body())},
+        {"data longer than the frame", frame(longData.body())},
         {"a reply as a request", frame(EncodeReply(reply))},
     };
     for (const Case& c : cases) {

@@ -29,15 +29,10 @@ TEST(DesktopProtocolTest, RequestsComeBackAsTheyWent) {
     send.copyData = CopyData{0x8196, std::string("a\0b", 3)};
     SendMessageRequest plainSend = send;
     plainSend.copyData.reset();
-    FindWindowRequest find{u"LumenoNetClass", std::u16string(u"\u0000루메노", 4)};
-    FindWindowRequest findAny{std::nullopt, u""};
     const DesktopRequest requests[] = {
         {7, send},
         {8, plainSend},
         {9, PostMessageRequest{0x01010010, WM_USER + 1, 2, -3}},
-        {10, IsWindowRequest{0x01010010}},
-        {11, find},
-        {12, findAny},
         {13, DescribeRequest{}},
         {14, ClickRequest{ClickButton::Right, {-1, 2}}},
         {15, DragRequest{{-10, 20}, {30, -40}}},
@@ -55,14 +50,10 @@ TEST(DesktopProtocolTest, RequestsComeBackAsTheyWent) {
         EXPECT_EQ(back->body.index(), q.body.index());
         EXPECT_EQ(EncodeRequest(*back), body) << "every field came back";
     }
-    const std::optional<DesktopRequest> findBack = DecodeRequest(EncodeRequest(requests[4]));
-    ASSERT_TRUE(findBack && std::holds_alternative<FindWindowRequest>(findBack->body));
-    EXPECT_EQ(std::get<FindWindowRequest>(findBack->body).title, find.title);
-    const std::optional<DesktopRequest> anyBack = DecodeRequest(EncodeRequest(requests[5]));
-    ASSERT_TRUE(anyBack && std::holds_alternative<FindWindowRequest>(anyBack->body));
-    const FindWindowRequest& any = std::get<FindWindowRequest>(anyBack->body);
-    EXPECT_FALSE(any.className) << "no class matches any, unlike an empty one";
-    EXPECT_EQ(any.title, u"");
+    const std::optional<DesktopRequest> plainBack = DecodeRequest(EncodeRequest(requests[1]));
+    ASSERT_TRUE(plainBack && std::holds_alternative<SendMessageRequest>(plainBack->body));
+    EXPECT_FALSE(std::get<SendMessageRequest>(plainBack->body).copyData)
+        << "no data stays no data, unlike empty data";
 }
 
 TEST(DesktopProtocolTest, FieldsTravelInTheirDeclaredOrderAndWidths) {
@@ -142,7 +133,7 @@ TEST(DesktopProtocolTest, ProcessViewComesBackAsItWent) {
 }
 
 TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
-    const std::string valid = EncodeRequest({0, IsWindowRequest{}});
+    const std::string valid = EncodeRequest({0, ChooseMenuRequest{}});
     std::string badButton = EncodeRequest({0, ClickRequest{}});
     badButton[5] = 2;
     std::string badTrayClick = EncodeRequest({0, TrayClickRequest{}});
@@ -150,10 +141,14 @@ TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
     std::string badSnapshot = EncodeRequest({0, SnapshotRequest{}});
     badSnapshot[9] = 3;
     FrameWriter hugeCount;
-    hugeCount.U8(static_cast<std::uint8_t>(FrameKind::FindWindow));
+    hugeCount.U8(static_cast<std::uint8_t>(FrameKind::SendMessage));
     hugeCount.U32(1);
+    for (int i = 0; i < 2; ++i) hugeCount.U32(0);
+    hugeCount.U64(0);
+    hugeCount.U64(0);
     hugeCount.U8(1);
-    hugeCount.U32(0x7FFFFFFF);
+    hugeCount.U64(0);
+    hugeCount.U32(0x7FFFFFFF);  // bytes announced, none there
     FrameWriter bigCopy;
     bigCopy.U8(static_cast<std::uint8_t>(FrameKind::SendMessage));
     bigCopy.U32(1);
@@ -193,6 +188,11 @@ TEST(DesktopProtocolTest, PointerMessagesCannotCross) {
     for (UINT message : {WM_NULL, WM_CLOSE, WM_COPYDATA, WM_USER, WM_USER + 3745, WM_APP + 403}) {
         EXPECT_FALSE(CarriesPointer(message)) << message;
     }
+    // A timer procedure is code of the sender's: WM_TIMER crosses only without one.
+    EXPECT_TRUE(MayCross(WM_TIMER, 0));
+    EXPECT_FALSE(MayCross(WM_TIMER, 0x414141414141));
+    EXPECT_FALSE(MayCross(WM_SETTEXT, 0));
+    EXPECT_TRUE(MayCross(WM_USER, 0x414141414141));
 }
 
 class FramedSocketTest : public ::testing::Test {

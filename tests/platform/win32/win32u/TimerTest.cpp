@@ -99,6 +99,42 @@ TEST_F(TimerTest, TimerProceduresAreCalledByDispatchAndThreadTimersGetFreshIds) 
     KillTimer(nullptr, second);
 }
 
+TEST_F(TimerTest, DispatchRunsOnlyAProcedureSetForThatWindowAndId) {
+    static std::string calls;
+    calls.clear();
+    const TIMERPROC mine = [](HWND, UINT, UINT_PTR, DWORD) { calls += 'm'; };
+    const TIMERPROC stranger = [](HWND, UINT, UINT_PTR, DWORD) { calls += 's'; };
+    SetTimer(a, 1, 1000, mine);
+    const UINT_PTR threadTimer = SetTimer(nullptr, 0, 1000, mine);
+    const struct {
+        const char* name;
+        HWND hwnd;
+        UINT_PTR id;
+        LPARAM proc;
+        const char* called;
+    } cases[] = {
+        {"the procedure set", a, 1, reinterpret_cast<LPARAM>(mine), "m"},
+        {"the thread timer's procedure", nullptr, threadTimer, reinterpret_cast<LPARAM>(mine), "m"},
+        {"another identifier", a, 2, reinterpret_cast<LPARAM>(mine), ""},
+        {"another window", b, 1, reinterpret_cast<LPARAM>(mine), ""},
+        {"another procedure", a, 1, reinterpret_cast<LPARAM>(stranger), ""},
+        {"an address from another process", a, 1, 0x414141414141, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        const MSG msg{c.hwnd, WM_TIMER, c.id, c.proc, 0, {}};
+        EXPECT_EQ(DispatchMessageW(&msg), 0);
+        EXPECT_EQ(calls, c.called);
+        EXPECT_TRUE(fired.empty()) << "dropped, not given to the window procedure";
+    }
+    KillTimer(a, 1);
+    const MSG killed{a, WM_TIMER, 1, reinterpret_cast<LPARAM>(mine), 0, {}};
+    DispatchMessageW(&killed);
+    EXPECT_EQ(calls, "");
+    KillTimer(nullptr, threadTimer);
+}
+
 TEST_F(TimerTest, SleepOnTheVirtualClockMovesTimeWithoutDispatching) {
     SetTimer(a, 1, 100, nullptr);
     Sleep(500);
