@@ -10,8 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "PageSite.h"
 #include "app/ProgramFixture.h"
+#include "controller/MainPageServer.h"
+#include "platform/win32/ws2_32/LoopbackPeer.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -56,36 +57,36 @@ protected:
 };
 
 TEST_F(ChatProgramTest, PagesOpenARoomAndItsFollowingSideWindowAndForeignPagesNothing) {
-    PageSite service;
-    PageSite foreign;
+    MainPageServer service;
+    MainPageServer foreign;
     // As a script literal in the page (the page's own escapes): quotes, a backslash, the end
     // of a script element, a line break, a line separator, a character outside the BMP.
     const std::string hostile = "인용 \\\"따옴\\\" 역\\\\슬래시 <\\/script> 줄\\n바꿈 \\u2028 😀";
-    service.Add("/tt",
-                JsPacket("<PKT><GBN>9000</GBN><CMD>20</CMD><TP>2</TP><DLGTIT>방 1</DLGTIT>"
-                         "<URL>room</URL><XX>100</XX><YY>50</YY></PKT>") +
-                    "window.open('" + foreign.Url("/popup") + "');",
-                "<iframe src='" + foreign.Url("/frame") + "'></iframe>");
+    service.AddPage("/main",
+                    JsPacket("<PKT><GBN>9000</GBN><CMD>20</CMD><TP>2</TP><DLGTIT>방 1</DLGTIT>"
+                             "<URL>room</URL><XX>100</XX><YY>50</YY></PKT>") +
+                        "window.open('" + foreign.Url("/popup") + "');",
+                    "<iframe src='" + foreign.Url("/frame") + "'></iframe>");
     // The room's page asks for its side window at once; moves its window and asks where it
     // is once the side window has had time to come.
-    service.Add("/room",
-                JsPacket("<PKT><GBN>9000</GBN><CMD>20</CMD><TP>4</TP><URL>side</URL></PKT>") +
-                    "setTimeout(function() {" +
-                    JsPacket("<PKT><GBN>9000</GBN><CMD>19</CMD><XX>300</XX><YY>200</YY></PKT>") +
-                    JsPacket("<PKT><GBN>9000</GBN><CMD>19</CMD><CALL>1</CALL><MSG>" + hostile +
-                             "</MSG></PKT>") +
-                    "}, 3000);");
-    service.Add("/side", "");
+    service.AddPage(
+        "/room", JsPacket("<PKT><GBN>9000</GBN><CMD>20</CMD><TP>4</TP><URL>side</URL></PKT>") +
+                     "setTimeout(function() {" +
+                     JsPacket("<PKT><GBN>9000</GBN><CMD>19</CMD><XX>300</XX><YY>200</YY></PKT>") +
+                     JsPacket("<PKT><GBN>9000</GBN><CMD>19</CMD><CALL>1</CALL><MSG>" + hostile +
+                              "</MSG></PKT>") +
+                     "}, 3000);");
+    service.AddPage("/side", "");
     for (const std::string path : {"/frame", "/popup"}) {
-        foreign.Add(path, JsPacket("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>foreign" + path +
-                                   "</DLGTIT><URL>x</URL></PKT>"));
+        foreign.AddPage(path, JsPacket("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>foreign" + path +
+                                       "</DLGTIT><URL>x</URL></PKT>"));
     }
 
     // The session goes to a port nothing listens on: the chat service is not this test's.
-    const fs::path program =
-        Install("install", "[ZINTRA]\nTIT=루메노\nSERVER=127.0.0.1\nWEBPORT=" +
-                               std::to_string(service.Port()) + "\nURL=" + service.Url("/tt") +
-                               "\nPORT=" + std::to_string(PageSite::UnusedPort()) + "\n");
+    const fs::path program = Install(
+        "install", "[ZINTRA]\nTIT=루메노\nSERVER=127.0.0.1\nWEBPORT=" +
+                       std::to_string(service.Port()) + "\nURL=" + service.Url("/main") +
+                       "\nPORT=" + std::to_string(lumeno::win32::testing::RefusingPort()) + "\n");
     auto lumeno = Start(program);
 
     // The room at its packet's place, its side window against its right edge.
