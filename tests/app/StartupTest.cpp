@@ -137,7 +137,7 @@ TEST_F(StartupTest, OnChromiumAKilledProgramsEngineFolderGoesAtTheNextStart) {
     auto killed = Start(program);
     ASSERT_TRUE(PumpUntil([&] { return engineFolders().size() == 1; }, 30s));
     const fs::path left = engineFolders().front();
-    ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
+    ASSERT_TRUE(WaitForControllers(1));
     ASSERT_EQ(kill(killed->pid(), SIGKILL), 0);
     ASSERT_TRUE(killed->Wait(10s).has_value());
     ASSERT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
@@ -146,8 +146,8 @@ TEST_F(StartupTest, OnChromiumAKilledProgramsEngineFolderGoesAtTheNextStart) {
 
     auto next = Start(program);
     EXPECT_TRUE(PumpUntil([&] { return !fs::exists(left) && engineFolders().size() == 1; }, 30s));
-    ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
-    EXPECT_TRUE(PostMessageW(FindWindowW(u"LumenoNetClass", nullptr), WM_CLOSE, 0, 0));
+    ASSERT_TRUE(WaitForControllers(1));
+    ASSERT_EQ(kill(next->pid(), SIGTERM), 0);
     EXPECT_TRUE(ExitedWith(*next, 0));
     EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
         << ProcessesOfThisTest();
