@@ -22,6 +22,11 @@
 //                                 merged order over the backdrop (background, taskbar, tray,
 //                                 balloon) of the process that has tray icons (else the
 //                                 first), then every open menu and message box.
+//   view [--port N]               serves the live desktop to a web browser on 127.0.0.1
+//                                 (ViewerServer: port N, else any free one) and prints
+//                                 its address with the random token,
+//                                 "http://127.0.0.1:PORT/?token=TOKEN"; it runs until
+//                                 SIGINT, SIGTERM or SIGHUP and then exits with 0
 //   sounds                        the sounds each process played (PlaySoundW), oldest
 //                                 first, a line each: "sound pid=P name=TEXT flags=%08x
 //                                 resource=0|1 found=0|1" (asked for from the resources;
@@ -78,6 +83,7 @@ private:
     int Sounds();
     int SnapshotOfDesktop(const std::string& file);
     int Elevation(const std::vector<std::string>& arguments);
+    int View(const std::vector<std::string>& arguments);
     int Usage();
     int Fail(const std::string& why);
     bool LoadDesktop();
