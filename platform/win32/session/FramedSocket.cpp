@@ -67,8 +67,7 @@ std::optional<std::string> FramedSocket::TakeFrame() {
     return body;
 }
 
-std::optional<std::string> FramedSocket::ReadFrame(
-    const std::function<bool(std::size_t)>& admit) {
+std::optional<std::string> FramedSocket::ReadFrame(const std::function<bool(std::size_t)>& admit) {
     while (open_) {
         std::size_t wanted = 4;  // the length first
         if (in_.size() >= 4) {
