@@ -43,14 +43,16 @@ endfunction()
 # lumeno_test(<name> SOURCES <files...> [DEPS <targets...>])
 # One test executable per library under test; every case is its own CTest test. A web
 # address a case opens through the shell goes to "true", never to the user's browser,
-# unless the case names an opener of its own (LUMENO_URL_OPENER).
+# unless the case names an opener of its own (LUMENO_URL_OPENER). Sounds go to a sound server
+# that is not there, so a run on a desktop stays silent (the desktop still records them).
 function(lumeno_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "LUMENO_URL_OPENER=true")
+    PROPERTIES ENVIRONMENT "LUMENO_URL_OPENER=true"
+               ENVIRONMENT_MODIFICATION "PULSE_SERVER=set:unix:/nonexistent/lumeno-tests")
 endfunction()
 
 # lumeno_bench(<name> SOURCES <files...> [DEPS <targets...>])

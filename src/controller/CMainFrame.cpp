@@ -11,7 +11,9 @@
 #include "controller/TradingProgramLink.h"
 #include "net/CVamoroSocket.h"
 #include "net/GetMachineId.h"
+#include "notify/CNotiWnd.h"
 #include "notify/TrayMenu.h"
+#include "windows/CMyBrowser.h"
 #include "windows/CMyBrowserFrame.h"
 #include "windows/CMyBrowserView.h"
 #include "windows/WorkArea.h"
@@ -642,9 +644,19 @@ void CMainFrame::CheckTradingPrograms() {
     SetTimer(kTraderCheckTimer, next);
 }
 
-// ---- Parts not built yet ---------------------------------------------------------------
-// Each is filled in by the part it belongs to; none pretends to have an effect.
+// ---- Popups -----------------------------------------------------------------------------
+// Each popup owns itself from its creation on and deletes itself with its window; a failed
+// creation has deleted it already.
 
-void CMainFrame::ShowNotificationPopup(const PacketText&, const CWnd*) {}
+void CMainFrame::ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter) {
+    auto* popup = new CNotiWnd;
+    if (!popup->Create(packet, CWnd::GetDesktopWindow())) return;
+    popup->SetWindowPos(insertAfter, 0, 0, 0, 0,
+                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
 
-void CMainFrame::OpenPopupBrowser(const PacketText&) {}
+void CMainFrame::OpenPopupBrowser(const PacketText& packet) {
+    auto* popup = new CMyBrowser;
+    if (!popup->CreateFromPacket(&packet, CWnd::GetDesktopWindow())) return;
+    popup->ShowWindow(SW_SHOW);
+}

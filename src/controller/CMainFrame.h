@@ -155,11 +155,10 @@ private:
     // (TradingProgramLink), its reports queued for the main chat page, and sets timer
     // 50006 for the next check.
     void CheckTradingPrograms();
-    // Operations of parts not built yet (notification popups, popup browser windows):
-    // until those parts fill them in, they do nothing.
-    // A notification popup for an alert record, placed after `insertAfter`.
+    // A notification popup (CNotiWnd) for an alert record, shown without activation and
+    // placed after `insertAfter` (the topmost band or the top of the ordinary windows).
     void ShowNotificationPopup(const PacketText& packet, const CWnd* insertAfter);
-    // A popup browser window made from the packet (CMD 22).
+    // A popup browser window (CMyBrowser) made from the packet (CMD 22), shown.
     void OpenPopupBrowser(const PacketText& packet);
 
     // Fields, in the order the program's state is described.

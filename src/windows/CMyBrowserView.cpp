@@ -171,7 +171,7 @@ void CMyBrowserView::CheckLoading() {
 
 void CMyBrowserView::ExecutePacket(PacketText& packet) {
     if (packet.GetNumber(u"GBN", 0) != 9000) {
-        SendToController(packet, 2);
+        SendCopyToController(packet, 2);
         return;
     }
     ExecuteWindowCommand(packet.GetNumber(u"CMD", 0), packet);
@@ -210,7 +210,7 @@ void CMyBrowserView::ExecuteWindowCommand(int command, PacketText& packet) {
             frame.SetOpacity(packet.GetNumber(u"V", 0));
             break;
         case 23:
-            OpenInUserBrowser(packet);
+            OpenUrlInUserBrowser(packet);
             break;
         case 24:
             frame.FlashWindow(TRUE);
@@ -219,7 +219,7 @@ void CMyBrowserView::ExecuteWindowCommand(int command, PacketText& packet) {
             frame.m_bFollow = packet.GetNumber(u"V", 0) != 0 ? TRUE : FALSE;
             break;
         default:
-            SendToController(packet, reinterpret_cast<LPARAM>(frame.GetSafeHwnd()));
+            SendCopyToController(packet, reinterpret_cast<LPARAM>(frame.GetSafeHwnd()));
             break;
     }
 }
@@ -322,18 +322,6 @@ void CMyBrowserView::OpenSideWindow(const PacketText& packet) {
                    reinterpret_cast<LPARAM>(frame.GetSafeHwnd()));
     if (window.left >= area.left) frame.MoveWindow(&window, TRUE);
     frame.FitView();
-}
-
-void CMyBrowserView::OpenInUserBrowser(const PacketText& packet) {
-    const std::u16string address = packet.GetValue(u"URL");
-    if (!IsHttpAddress(address)) return;
-    ::ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void CMyBrowserView::SendToController(const PacketText& packet, LPARAM route) {
-    PacketText copy(packet.GetText());
-    const PointerLoan loan(&copy);
-    ::SendMessageW(ControllerWindow(), UWM_PACKET, reinterpret_cast<WPARAM>(&copy), route);
 }
 
 void CMyBrowserView::NotifyHostMoveOrResize() {

@@ -88,9 +88,6 @@ private:
     void StartMouseMoveOrSize(int hitTest);
     void PlaceWindow(const PacketText& packet);
     void OpenSideWindow(const PacketText& packet);
-    void OpenInUserBrowser(const PacketText& packet);
-    // Sends a temporary copy of `packet` to the controller with `route` as lParam.
-    void SendToController(const PacketText& packet, LPARAM route);
     void NotifyHostMoveOrResize();
 
     CefRefPtr<CefBrowser> m_browser;

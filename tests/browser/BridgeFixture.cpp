@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 
+#include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "browser/PostedPackets.h"
 #include "packet/PacketText.h"
@@ -14,7 +15,8 @@ using cef::scripted::ScriptedPage;
 using cef::scripted::ScriptValue;
 
 LRESULT RecordingController::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == UWM_PACKET && wParam != 0) {
+    // Only what the sender lends, as the controller itself takes it.
+    if (message == UWM_PACKET && PointerLoan::Covers(wParam)) {
         packets.push_back({reinterpret_cast<PacketText*>(wParam)->GetText(), lParam});
         return 0;
     }

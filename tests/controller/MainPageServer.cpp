@@ -11,6 +11,7 @@
 struct MainPageServer::State {
     mutable std::mutex mutex;
     std::vector<std::string> received;
+    std::vector<std::string> rooms;
     std::deque<std::string> outgoing;
     httplib::Server server;
     int port = 0;
@@ -27,6 +28,15 @@ MainPageServer::MainPageServer(std::string onLoad) : state_(std::make_unique<Sta
             "function JSRecv(t) { fetch('/got', {method: 'POST', body: t}); }" +
                 onLoad + "</script></html>",
             "text/html; charset=utf-8");
+    });
+    s.server.Get("/chat", [&s](const httplib::Request& req, httplib::Response& res) {
+        const std::string seq = req.get_param_value("seq");
+        {
+            std::lock_guard lock(s.mutex);
+            s.rooms.push_back(seq);
+        }
+        res.set_content("<html><head><title>room " + seq + "</title></head><body></body></html>",
+                        "text/html; charset=utf-8");
     });
     s.server.Get("/next", [&s](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
@@ -53,6 +63,13 @@ MainPageServer::~MainPageServer() {
 
 std::string MainPageServer::Url() const {
     return "http://127.0.0.1:" + std::to_string(state_->port) + "/tt";
+}
+
+int MainPageServer::Port() const { return state_->port; }
+
+std::vector<std::string> MainPageServer::Rooms() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->rooms;
 }
 
 int MainPageServer::Requests() const { return state_->requests; }

@@ -1,6 +1,7 @@
 // The main chat page of the end-to-end tests, served on 127.0.0.1: it counts its requests,
 // posts back every text its JSRecv gets, and runs `onLoad` once it is there. A page script
-// can also fetch "/next" for the packets the test queued with Send, one per request.
+// can also fetch "/next" for the packets the test queued with Send, one per request. Chat
+// rooms are served too ("/chat?seq=N", titled "room N"); Rooms lists the seq of each request.
 //
 // Thread: any; the server answers from a thread of its own. Its own translation unit, as
 // the HTTP library and the program's Windows declarations do not mix.
@@ -18,6 +19,8 @@ public:
     MainPageServer& operator=(const MainPageServer&) = delete;
 
     std::string Url() const;
+    int Port() const;
+    std::vector<std::string> Rooms() const;
     int Requests() const;
     std::vector<std::string> Received() const;
     bool HasReceived(const std::string& text) const;

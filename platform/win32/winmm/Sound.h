@@ -1,6 +1,7 @@
-// Playing sounds. The desktop records every call (DesktopControl::Sounds); the real audio
-// output comes with a later layer. A sound resource is looked up in the program's
-// resources under the type "WAVE".
+// Playing sounds. The desktop records every call (DesktopControl::Sounds). A WAVE resource
+// asked for with SND_ASYNC is also played on the machine's sound output (SoundOutput)
+// when one exists; the call returns at once either way. A sound resource is looked up in
+// the program's resources under the type "WAVE".
 //
 // Thread: any.
 #pragma once
