@@ -29,6 +29,19 @@ namespace {
 
 constexpr UINT kEcho = WM_USER + 1;  // helper: wParam + lParam
 constexpr std::size_t kServedAtMost = 255;
+// AddressSanitizer keeps freed memory in its quarantine: a process's peak then says nothing
+// about what it held.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryIsKept = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryIsKept = true;
+#else
+constexpr bool kFreedMemoryIsKept = false;
+#endif
+#else
+constexpr bool kFreedMemoryIsKept = false;
+#endif
 
 std::string Frame(const std::string& body) {
     std::string out(4, '\0');
@@ -185,10 +198,16 @@ TEST_F(HostilePeerTest, APeerThatTakesNoAnswersIsReadNoMoreAndThenDropped) {
             sent += static_cast<std::size_t>(n);
             continue;
         }
+        // Dropped before it took everything: it had stopped reading. A slow helper only
+        // makes this wait longer.
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            heldBack = true;
+            break;
+        }
         ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
         pollfd writable{fd, POLLOUT, 0};
-        if (poll(&writable, 1, 2000) == 0) {
-            heldBack = true;  // the peer reads no more of it
+        if (poll(&writable, 1, 2000) == 1 && (writable.revents & (POLLHUP | POLLERR))) {
+            heldBack = true;
             break;
         }
     }
@@ -269,8 +288,10 @@ TEST_F(HostilePeerTest, HostilePeersAreCutWhileAnHonestOneKeepsWorking) {
     EXPECT_TRUE(PumpUntil([&] { return cut() >= 50; })) << cut() << " cut";
     stop = true;
     pusher.join();
-    const long grown = StatusKiB(helper.pid(), "VmHWM") - residentBefore;
-    EXPECT_LT(grown, 110 * 1024) << "KiB the helper grew by at most";
+    if (!kFreedMemoryIsKept) {
+        const long grown = StatusKiB(helper.pid(), "VmHWM") - residentBefore;
+        EXPECT_LT(grown, 110 * 1024) << "KiB the helper grew by at most";
+    }
 }
 
 TEST_F(HostilePeerTest, ConnectionsBeyondTheDesktopsProcessesWaitUntilOneEnds) {
