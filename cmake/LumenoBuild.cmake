@@ -73,3 +73,24 @@ function(lumeno_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY LUMENO_FUZZ_TARGETS ${name})
 endfunction()
+
+# lumeno_embed_files(<out-var> BASE <folder> FILES <names...> HEADER <include> FUNCTION <name>)
+# A generated source, set in <out-var>, that gives the named files below BASE by name
+# through FUNCTION (see EmbedFiles.cmake); it is made again when a file changes.
+function(lumeno_embed_files out)
+  cmake_parse_arguments(ARG "" "BASE;HEADER;FUNCTION" "FILES" ${ARGN})
+  string(MAKE_C_IDENTIFIER "${ARG_FUNCTION}" stem)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${stem}.cpp)
+  set(inputs "")
+  foreach(name IN LISTS ARG_FILES)
+    list(APPEND inputs ${ARG_BASE}/${name})
+  endforeach()
+  string(REPLACE ";" "\\;" files "${ARG_FILES}")
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DBASE=${ARG_BASE} -DFILES=${files} -DHEADER=${ARG_HEADER}
+            -DFUNCTION=${ARG_FUNCTION} -DOUTPUT=${output}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    VERBATIM)
+  set(${out} ${output} PARENT_SCOPE)
+endfunction()

@@ -1,10 +1,12 @@
 // lumeno-chat-service: the chat service stand-in for the demo and the tests.
 //
-//   lumeno-chat-service [--session-port N] [--alert-every SECONDS] [--max-clients N]
-//                       [--idle-seconds N]
+//   lumeno-chat-service [--session-port N] [--web-port N] [--alert-every SECONDS]
+//                       [--max-clients N] [--idle-seconds N]
 //
 // Serves the session on 127.0.0.1 port N (0, the default: any free port) and prints
-// "session-port <port>" once it listens, then one line per event (SessionService.h).
+// "session-port <port>" once it listens, then the pages (WebService.h) on the web port
+// likewise ("web-port <port>"), then one line per event (SessionService.h, WebService.h).
+// POST /alert raises an alert the same way as the control line below.
 // Control lines on standard input:
 //   alert {"KIND": "buy", "ROOMNO": 3, "ROOMNM": "...", "NMSG": "..."}   push an alert
 //   quit                                                                    end
@@ -22,11 +24,13 @@
 
 #include "Alert.h"
 #include "SessionService.h"
+#include "WebService.h"
 
 namespace {
 
 using lumeno::peers::Alert;
 using lumeno::peers::SessionService;
+using lumeno::peers::WebService;
 
 std::mutex outputLock;
 
@@ -37,6 +41,7 @@ void Say(const std::string& line) {
 
 struct Arguments {
     SessionService::Options session;
+    std::uint16_t webPort = 0;
     int alertEvery = 0;
 };
 
@@ -50,6 +55,8 @@ std::optional<Arguments> Parse(int argc, char** argv) {
         if (*end != '\0' || value < 0) return std::nullopt;
         if (name == "--session-port" && value <= 65535) {
             arguments.session.port = static_cast<std::uint16_t>(value);
+        } else if (name == "--web-port" && value <= 65535) {
+            arguments.webPort = static_cast<std::uint16_t>(value);
         } else if (name == "--alert-every" && value <= 86400) {
             arguments.alertEvery = static_cast<int>(value);
         } else if (name == "--max-clients" && value >= 1 && value <= 1024) {
@@ -126,8 +133,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const auto arguments = Parse(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: lumeno-chat-service [--session-port N] [--alert-every SECONDS] "
-                     "[--max-clients N] [--idle-seconds N]\n";
+        std::cerr << "usage: lumeno-chat-service [--session-port N] [--web-port N] "
+                     "[--alert-every SECONDS] [--max-clients N] [--idle-seconds N]\n";
         return 2;
     }
     SessionService service(arguments->session, Say);
@@ -137,11 +144,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     Say("session-port " + std::to_string(service.port()));
+    WebService web([&service](const Alert& alert) { service.RaiseAlert(alert); }, Say);
+    if (!web.Listen(arguments->webPort)) {
+        std::cerr << "lumeno-chat-service: cannot listen on 127.0.0.1:" << arguments->webPort
+                  << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    Say("web-port " + std::to_string(web.port()));
     std::thread serving([&service] { service.Run(); });
+    std::thread webServing([&web] { web.Run(); });
     {
         Schedule schedule(service, arguments->alertEvery);
         Control(service);
     }
+    web.Stop();
+    webServing.join();
     service.Stop();
     serving.join();
     return 0;

@@ -1,5 +1,6 @@
 #include "cef/BrowserWindow.h"
 
+#include "cef/PageInput.h"
 #include "win32/Windows.h"
 #include "win32/gdi32/GdiLock.h"
 
@@ -81,6 +82,9 @@ void PaintAddressAndTitle(HDC dc, const RECT& client, const PageContent& content
 }
 
 LRESULT PageWindowProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (BrowserWindow::Owner* owner = OwnerOf(GetParent(page))) {
+        if (PageInput::Handle(page, owner->InputHost(), message, wParam, lParam)) return 0;
+    }
     switch (message) {
         case WM_NCCREATE:
             SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PageContent));

@@ -6,6 +6,9 @@
 // Its owner (the backend's browser) hears when the window is asked to close and when it
 // is destroyed, whoever destroys it (the program destroying the parent, for instance).
 //
+// The page's view passes the desktop's mouse and keyboard input on to the browser's host
+// (PageInput.h), so a person's clicks, wheel and typing reach the page.
+//
 // The page's view paints what the backend gives it, as a browser paints its page into its
 // window: the page's own picture (ShowPicture, the Chromium engine's frames, drawn at the
 // view's corner over white) or, from a backend that draws no pages, a plain picture of
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cef/CefBrowserHost.h"
 #include "cef/CefWindowInfo.h"
 #include "win32/WinTypes.h"
 #include "win32/gdi32/GdiObjects.h"
@@ -37,6 +41,8 @@ public:
         // WM_SIZE: the window's client area (which the page's view fills) is now
         // `width` x `height`; both 0 while it is minimised.
         virtual void OnWindowResized(int /*width*/, int /*height*/) {}
+        // Where the page's view hands the desktop's mouse and keyboard input (PageInput.h).
+        virtual CefBrowserHost& InputHost() = 0;
 
     protected:
         ~Owner() = default;

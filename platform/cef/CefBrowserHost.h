@@ -42,4 +42,15 @@ public:
     // The window hosting the browser is about to move or change size, so the engine
     // closes what the page has open over it (a drop-down list, for instance).
     virtual void NotifyMoveOrResizeStarted() = 0;
+
+    // The user's input for the page, as its view receives it from the desktop: a button
+    // pressed or released (`clickCount` presses in a row), the mouse moved (`mouseLeave`:
+    // it left the view), the wheel turned (deltas in WHEEL_DELTA units, positive up and
+    // left), a key or a typed character. Handed to the page in the order given; nothing
+    // happens on a browser that is not open.
+    virtual void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type,
+                                     bool mouseUp, int clickCount) = 0;
+    virtual void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) = 0;
+    virtual void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) = 0;
+    virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
 };

@@ -36,6 +36,7 @@
 #include "win32/user32/MessageBox.h"
 #include "win32/user32/Resources.h"
 #include "win32/user32/UserErrors.h"
+#include "win32/user32/VirtualKeys.h"
 #include "win32/user32/WinUserTypes.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/user32/WindowStyles.h"

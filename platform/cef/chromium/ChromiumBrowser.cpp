@@ -102,6 +102,10 @@ void ChromiumBrowser::Resize(int width, int height) {
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
+void ChromiumBrowser::DispatchInput(const std::string& method, Json params) {
+    Send(method, std::move(params));
+}
+
 void ChromiumBrowser::CaptureScreenshot(Screenshot onPicture) {
     Send("Page.captureScreenshot", {{"format", "png"}},
          [onPicture = std::move(onPicture)](const DevToolsReply& reply) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "cef/chromium/DevToolsConnection.h"
 #include "cef/chromium/ChromiumBrowserClient.h"
+#include "cef/chromium/DevToolsConnection.h"
 #include "cef/chromium/DevToolsSession.h"
 
 namespace lumeno::cef::chromium {
@@ -58,6 +58,9 @@ public:
     void ExecuteScript(const std::string& code, ScriptResult onResult = {});
     // The viewport, in CSS pixels.
     void Resize(int width, int height);
+    // One command of the protocol's Input domain (Input.dispatchMouseEvent …), in order
+    // with the others; a person's input has no answer to wait for.
+    void DispatchInput(const std::string& method, Json params);
     // PNG of the current picture at the browser's size.
     void CaptureScreenshot(Screenshot onPicture);
     // Closes the target; OnClosed follows.
@@ -81,7 +84,8 @@ private:
     void SetTarget(const std::string& targetId) { targetId_ = targetId; }
     void SetOpener(const std::shared_ptr<ChromiumBrowser>& opener) { opener_ = opener; }
     // The target is attached and paused: set it up, let `beforeResume` run, resume it.
-    void Attach(std::unique_ptr<DevToolsSession> session, const std::function<void()>& beforeResume);
+    void Attach(std::unique_ptr<DevToolsSession> session,
+                const std::function<void()>& beforeResume);
     void OnTargetInfo(const Json& targetInfo);
     void OnTargetCrashed();
     void OnChildAttached(const Json& params);

@@ -128,10 +128,12 @@ std::shared_ptr<ChromiumBrowser> ChromiumEngine::CreateBrowser(const std::string
         std::make_shared<ChromiumBrowser>(*this, nextIdentifier_++, false, client, width, height);
     browsers_[browser->Identifier()] = browser;
     // The page is made blank and paused; the URL is loaded once the script object is in.
+    // Each page has a window of its own, as each browser has here: a page in a background
+    // tab would paint no frames and finish no wheel input.
     if (!url.empty()) browser->Navigate(url);
     std::weak_ptr<ChromiumBrowser> weak = browser;
     connection_->Call(
-        "Target.createTarget", {{"url", "about:blank"}}, "",
+        "Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, "",
         [this, weak](const DevToolsReply& reply) {
             if (auto b = weak.lock()) OnCreateReply(b, reply);
         },
@@ -210,8 +212,8 @@ void ChromiumEngine::OnAttached(const Json& params) {
         unclaimed_[targetId] = std::move(session);
         return;
     }
-    auto popup = std::make_shared<ChromiumBrowser>(*this, nextIdentifier_++, true,
-                                                   opener->Client(), 0, 0);
+    auto popup =
+        std::make_shared<ChromiumBrowser>(*this, nextIdentifier_++, true, opener->Client(), 0, 0);
     popup->SetTarget(targetId);
     popup->SetOpener(opener);
     browsers_[popup->Identifier()] = popup;
@@ -276,9 +278,9 @@ void ChromiumEngine::RunReadyWork() {
 
 void ChromiumEngine::PollOnce(int waitMs) {
     ++workDepth_;
-    pollfd fds[2] = {{connection_->ReadFd(), POLLIN, 0},
-                     {connection_->WriteFd(),
-                      static_cast<short>(connection_->WantsWrite() ? POLLOUT : 0), 0}};
+    pollfd fds[2] = {
+        {connection_->ReadFd(), POLLIN, 0},
+        {connection_->WriteFd(), static_cast<short>(connection_->WantsWrite() ? POLLOUT : 0), 0}};
     int ready = poll(fds, 2, waitMs);
     if (ready > 0 && fds[1].revents) connection_->OnWritable();
     if (ready > 0 && fds[0].revents && !connection_->IsClosed()) connection_->OnReadable();
@@ -308,8 +310,7 @@ void ChromiumEngine::WatchPipe() {
                                });
     connection_->SetWriteInterestHandler([this](bool want) {
         if (writeWatch_) {
-            RunLoop::Current().UpdateWatch(writeWatch_,
-                                           want ? FdEvents::Writable : FdEvents::None);
+            RunLoop::Current().UpdateWatch(writeWatch_, want ? FdEvents::Writable : FdEvents::None);
         }
     });
 }

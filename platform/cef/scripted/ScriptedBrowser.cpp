@@ -331,4 +331,39 @@ void ScriptedBrowser::DetachFrames() {
     iframes_.clear();
 }
 
+void ScriptedBrowser::SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type,
+                                          bool mouseUp, int clickCount) {
+    if (!IsOpen()) return;
+    Input input{Input::Kind::MouseClick};
+    input.mouse = event;
+    input.button = type;
+    input.mouseUp = mouseUp;
+    input.clickCount = clickCount;
+    input_.push_back(input);
+}
+
+void ScriptedBrowser::SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) {
+    if (!IsOpen()) return;
+    Input input{Input::Kind::MouseMove};
+    input.mouse = event;
+    input.mouseUp = mouseLeave;
+    input_.push_back(input);
+}
+
+void ScriptedBrowser::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) {
+    if (!IsOpen()) return;
+    Input input{Input::Kind::MouseWheel};
+    input.mouse = event;
+    input.deltaX = deltaX;
+    input.deltaY = deltaY;
+    input_.push_back(input);
+}
+
+void ScriptedBrowser::SendKeyEvent(const CefKeyEvent& event) {
+    if (!IsOpen()) return;
+    Input input{Input::Kind::Key};
+    input.key = event;
+    input_.push_back(input);
+}
+
 }  // namespace lumeno::cef::scripted

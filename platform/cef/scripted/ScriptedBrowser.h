@@ -59,6 +59,18 @@ public:
         std::u16string exception;
     };
     using MenuItem = BrowserContextMenu::Item;
+    // The input the host was given, in order.
+    struct Input {
+        enum class Kind { MouseClick, MouseMove, MouseWheel, Key };
+        Kind kind;
+        CefMouseEvent mouse{};  // mouse input
+        cef_mouse_button_type_t button = MBT_LEFT;
+        bool mouseUp = false;  // clicks: released; moves: left the view
+        int clickCount = 0;
+        int deltaX = 0;
+        int deltaY = 0;
+        CefKeyEvent key{};  // keys
+    };
 
     struct Options {
         CefWindowInfo windowInfo;
@@ -83,6 +95,7 @@ public:
     const std::vector<Navigation>& Navigations() const { return navigations_; }
     const std::vector<NativeCall>& NativeCalls() const { return nativeCalls_; }
     int MoveOrResizeNotices() const { return moveOrResizeNotices_; }
+    const std::vector<Input>& InputGiven() const { return input_; }
     // The open developer tools' browser; 0 when none is open.
     int DevToolsIdentifier() const;
     // The frames of the current document, the main frame first.
@@ -129,6 +142,11 @@ public:
                       const CefPoint& inspect_element_at) override;
     void CloseDevTools() override;
     void NotifyMoveOrResizeStarted() override { ++moveOrResizeNotices_; }
+    void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
+                             int clickCount) override;
+    void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
+    void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override;
+    void SendKeyEvent(const CefKeyEvent& event) override;
 
 private:
     enum class State { Creating, Open, Closed };
@@ -136,6 +154,7 @@ private:
     // BrowserWindow::Owner methods:
     bool OnWindowClose() override;
     void OnWindowDestroyed() override;
+    CefBrowserHost& InputHost() override { return *this; }
 
     CefRefPtr<CefLifeSpanHandler> LifeSpanHandler() const;
     CefRefPtr<ScriptedFrame> FrameShowing(const std::u16string& url) const;
@@ -181,6 +200,7 @@ private:
     std::vector<Navigation> navigations_;
     std::vector<NativeCall> nativeCalls_;
     int moveOrResizeNotices_ = 0;
+    std::vector<Input> input_;
 };
 
 }  // namespace lumeno::cef::scripted

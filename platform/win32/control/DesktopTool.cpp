@@ -1,22 +1,28 @@
 #include "win32/control/DesktopTool.h"
 
+#include <signal.h>
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <variant>
 
 #include "win32/base/ElevationPolicy.h"
 #include "win32/control/DesktopClient.h"
 #include "win32/control/DesktopView.h"
+#include "win32/control/PictureParts.h"
+#include "win32/control/SessionPicture.h"
+#include "win32/control/ViewerDesktop.h"
+#include "win32/control/ViewerServer.h"
 #include "win32/control/TerminalText.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/Utf8Convert.h"
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/user32/MessageBox.h"
-#include "win32/win32u/DesktopComposer.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32 {
@@ -96,29 +102,6 @@ std::optional<std::string> Ask(const std::string& folder, unsigned slot,
     return std::nullopt;
 }
 
-// A picture one process sends (PNG bytes), or what went wrong.
-std::variant<std::string, std::string> AskForPicture(const std::string& folder, unsigned slot,
-                                                     std::uint32_t hwnd, SnapshotKind what) {
-    using Result = std::variant<std::string, std::string>;
-    std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder, slot);
-    if (!client) {
-        return Result(std::in_place_index<1>,
-                      "the process in desktop slot " + std::to_string(slot) + " is gone");
-    }
-    std::optional<DesktopReply> reply = client->Request(SnapshotRequest{hwnd, what}, kAnswerTime);
-    if (!reply) {
-        return Result(std::in_place_index<1>,
-                      "no answer from the process in desktop slot " + std::to_string(slot));
-    }
-    if (reply->status == ReplyStatus::NoWindow) {
-        return Result(std::in_place_index<1>, "no such top-level window");
-    }
-    if (reply->status != ReplyStatus::Ok) {
-        return Result(std::in_place_index<1>, reply->payload.empty() ? "refused" : reply->payload);
-    }
-    return Result(std::in_place_index<0>, std::move(reply->payload));
-}
-
 bool WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -137,6 +120,7 @@ int DesktopTool::Usage() {
             "       lumeno-desktop msgbox-answer "
             "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n"
             "       lumeno-desktop snapshot FILE [HWND]\n"
+            "       lumeno-desktop view [--port N]\n"
             "       lumeno-desktop elevation grant|refuse\n"
             "Texts are printed in double quotes: '\"' and '\\' after a backslash, control and\n"
             "format characters (and unpaired surrogates) as \\u{XXXX}.\n";
@@ -165,7 +149,8 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (command == "elevation") return Elevation(rest);
     if (command != "list" && command != "click" && command != "drag" && command != "tray-click" &&
-        command != "menu-choose" && command != "msgbox-answer" && command != "snapshot") {
+        command != "menu-choose" && command != "msgbox-answer" && command != "snapshot" &&
+        command != "view") {
         return Usage();
     }
     if (!LoadDesktop()) return 1;
@@ -175,6 +160,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     if (command == "tray-click") return TrayClick(rest);
     if (command == "menu-choose") return ChooseMenu(rest);
     if (command == "snapshot") return Snapshot(rest);
+    if (command == "view") return View(rest);
     return AnswerBox(rest);
 }
 
@@ -391,65 +377,17 @@ int DesktopTool::Snapshot(const std::vector<std::string>& arguments) {
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
     const std::optional<PlacedWindow> placed = view.Window(*handle);
     if (!placed || placed->window->parent != nullptr) return Fail("no such top-level window");
-    auto picture =
-        AskForPicture(folder_, placed->process->slot, HandleValue(*handle), SnapshotKind::Window);
+    auto picture = FetchPicture(folder_, placed->process->slot, HandleValue(*handle),
+                                SnapshotKind::Window, kAnswerTime);
     if (picture.index() == 1) return Fail(std::get<1>(picture));
-    return WriteFile(file, std::get<0>(picture)) ? 0 : Fail("cannot write " + file);
+    return WriteFile(file, EncodePng(std::get<0>(picture))) ? 0 : Fail("cannot write " + file);
 }
 
 int DesktopTool::SnapshotOfDesktop(const std::string& file) {
     const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
-    const auto& processes = view.processes();
-    if (processes.empty()) return Fail("no process is on the desktop");
-    if (processes.size() == 1) {
-        auto picture = AskForPicture(folder_, processes[0].slot, 0, SnapshotKind::Desktop);
-        if (picture.index() == 1) return Fail(std::get<1>(picture));
-        return WriteFile(file, std::get<0>(picture)) ? 0 : Fail("cannot write " + file);
-    }
-    const ProcessView* base = &processes[0];
-    for (const ProcessView& p : processes) {
-        if (!p.tray.empty()) {
-            base = &p;
-            break;
-        }
-    }
-    auto backdropPng = AskForPicture(folder_, base->slot, 0, SnapshotKind::Backdrop);
-    if (backdropPng.index() == 1) return Fail(std::get<1>(backdropPng));
-    const std::optional<Bitmap> backdrop = DecodePng(std::get<0>(backdropPng));
-    if (!backdrop) return Fail("the backdrop is no picture");
-
-    DesktopScene scene;
-    scene.width = backdrop->width;
-    scene.height = backdrop->height;
-    scene.backdrop = &*backdrop;
-    std::vector<PlacedWindow> shown;
-    for (const PlacedWindow& placed : view.Windows()) {
-        const WindowInfo& w = *placed.window;
-        if (w.parent == nullptr && w.onScreen && !w.minimized) shown.push_back(placed);
-    }
-    std::vector<Bitmap> pictures;  // kept while the scene points at them
-    pictures.reserve(shown.size());
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        const WindowInfo& w = *it->window;
-        auto png =
-            AskForPicture(folder_, it->process->slot, HandleValue(w.handle), SnapshotKind::Window);
-        if (png.index() == 1) continue;  // gone meanwhile
-        std::optional<Bitmap> picture = DecodePng(std::get<0>(png));
-        if (!picture) continue;
-        pictures.push_back(std::move(*picture));
-        SceneWindow placedWindow;
-        placedWindow.picture = &pictures.back();
-        placedWindow.rect = w.rect;
-        placedWindow.hasRegion = w.hasRegion;
-        placedWindow.region = w.region;
-        placedWindow.alpha = w.alpha;
-        scene.windows.push_back(std::move(placedWindow));
-    }
-    for (const ProcessView& p : processes) {
-        scene.menus.insert(scene.menus.end(), p.menus.begin(), p.menus.end());
-        scene.boxes.insert(scene.boxes.end(), p.boxes.begin(), p.boxes.end());
-    }
-    return WriteFile(file, EncodePng(ComposeDesktop(scene))) ? 0 : Fail("cannot write " + file);
+    auto picture = ComposeSessionPicture(folder_, view, kAnswerTime);
+    if (picture.index() == 1) return Fail(std::get<1>(picture));
+    return WriteFile(file, EncodePng(std::get<0>(picture))) ? 0 : Fail("cannot write " + file);
 }
 
 int DesktopTool::Elevation(const std::vector<std::string>& arguments) {
@@ -457,6 +395,60 @@ int DesktopTool::Elevation(const std::vector<std::string>& arguments) {
         return Usage();
     std::string error;
     return ElevationPolicy::Set(arguments[0] == "grant", error) ? 0 : Fail(error);
+}
+
+int DesktopTool::View(const std::vector<std::string>& arguments) {
+    std::uint16_t port = 0;
+    if (arguments.size() == 2 && arguments[0] == "--port") {
+        const std::optional<long long> number = Number(arguments[1], 10, 0, 65535);
+        if (!number) return Usage();
+        port = static_cast<std::uint16_t>(*number);
+    } else if (!arguments.empty()) {
+        return Usage();
+    }
+    std::optional<ViewerToken> token = ViewerToken::Random();
+    if (!token) return Fail("the kernel gives no random bytes for the token");
+    // The signals that end the viewer are taken by this thread alone, in sigwait below.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    const Desktop& desktop = Desktop::Instance();
+    const RECT work = desktop.WorkArea();
+    ViewerScreen screen;
+    screen.width = desktop.ScreenWidth();
+    screen.height = desktop.ScreenHeight();
+    screen.edge = desktop.Edge();
+    // The taskbar lies between the screen's edge and the work area.
+    switch (screen.edge) {
+        case TaskbarEdge::Bottom:
+            screen.taskbar = RECT{0, work.bottom, screen.width, screen.height};
+            break;
+        case TaskbarEdge::Top:
+            screen.taskbar = RECT{0, 0, screen.width, work.top};
+            break;
+        case TaskbarEdge::Left:
+            screen.taskbar = RECT{0, 0, work.left, screen.height};
+            break;
+        case TaskbarEdge::Right:
+            screen.taskbar = RECT{work.right, 0, screen.width, screen.height};
+            break;
+    }
+    ViewerDesktop source(folder_, screen);
+    ViewerServer server(std::move(*token), source);
+    if (!server.Listen(port)) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+    }
+    out_ << server.Address() << std::endl;
+    std::thread serving([&server] { server.Run(); });
+    int signal = 0;
+    sigwait(&ending, &signal);
+    server.Stop();
+    serving.join();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return 0;
 }
 
 }  // namespace lumeno::win32

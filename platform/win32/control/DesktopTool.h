@@ -22,6 +22,11 @@
 //                                 merged order over the backdrop (background, taskbar, tray,
 //                                 balloon) of the process that has tray icons (else the
 //                                 first), then every open menu and message box.
+//   view [--port N]               serves the live desktop to a web browser on 127.0.0.1
+//                                 (ViewerServer: port N, else any free one) and prints
+//                                 its address with the random token,
+//                                 "http://127.0.0.1:PORT/?token=TOKEN"; it runs until
+//                                 SIGINT, SIGTERM or SIGHUP and then exits with 0
 //   elevation grant|refuse        the session's answer to requests for administrator
 //                                 rights ("runas"; ElevationPolicy.h)
 //
@@ -69,6 +74,7 @@ private:
     int Snapshot(const std::vector<std::string>& arguments);
     int SnapshotOfDesktop(const std::string& file);
     int Elevation(const std::vector<std::string>& arguments);
+    int View(const std::vector<std::string>& arguments);
     int Usage();
     int Fail(const std::string& why);
     bool LoadDesktop();

@@ -34,6 +34,9 @@ struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    // Grows whenever a device context is about to draw on the picture, so that whoever shows
+    // it can tell cheaply whether it may have changed.
+    std::uint64_t drawings = 0;
 
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };

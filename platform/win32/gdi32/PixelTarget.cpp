@@ -32,6 +32,7 @@ void PixelTarget::Plot(int x, int y, std::uint32_t pixel) {
 std::optional<PixelTarget> PixelTargetOf(const DeviceContext& dc) {
     Bitmap* bitmap = GdiObjects::Instance().FindBitmap(dc.surface);
     if (bitmap == nullptr) return std::nullopt;
+    ++bitmap->drawings;
     const RECT inside{-dc.offset.x, -dc.offset.y, bitmap->width - dc.offset.x,
                       bitmap->height - dc.offset.y};
     return PixelTarget{bitmap, dc.offset, Intersect(dc.DrawArea(), inside)};

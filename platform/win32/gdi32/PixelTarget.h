@@ -26,7 +26,8 @@ struct PixelTarget {
     void Plot(int x, int y, std::uint32_t pixel);
 };
 
-// Null when the context draws nowhere (no surface, or the surface is gone).
+// Null when the context draws nowhere (no surface, or the surface is gone). Taking the
+// target counts as a drawing on the surface (Bitmap::drawings).
 std::optional<PixelTarget> PixelTargetOf(const DeviceContext& dc);
 
 }  // namespace lumeno::win32

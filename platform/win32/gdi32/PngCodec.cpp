@@ -55,6 +55,22 @@ std::string EncodePng(const Bitmap& picture) {
     return out;
 }
 
+std::string EncodePng(const Bitmap& picture, const RECT& part) {
+    if (part.left < 0 || part.top < 0 || part.right > picture.width ||
+        part.bottom > picture.height || part.left >= part.right || part.top >= part.bottom) {
+        return {};
+    }
+    Bitmap cut;
+    cut.width = part.right - part.left;
+    cut.height = part.bottom - part.top;
+    cut.pixels.reserve(static_cast<std::size_t>(cut.width) * cut.height);
+    for (LONG y = part.top; y < part.bottom; ++y) {
+        const auto row = picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width;
+        cut.pixels.insert(cut.pixels.end(), row + part.left, row + part.right);
+    }
+    return EncodePng(cut);
+}
+
 std::optional<Bitmap> DecodePng(std::string_view bytes) {
     if (!PlausibleHeader(bytes)) return std::nullopt;
     Reading reading{bytes};

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "win32/base/NameCompare.h"
+#include "win32/base/ProcessEnd.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
@@ -16,6 +17,7 @@
 #include "win32/user32/UserErrors.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/win32u/MessageSending.h"
+#include "win32/win32u/Rects.h"
 #include "win32/win32u/ThreadQueue.h"
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/UserLock.h"
@@ -134,6 +136,7 @@ bool DesktopLink::EnsureJoined() {
     listenFd_ = fd;
     folder_ = folder.path;
     socketPath_ = path;
+    [[maybe_unused]] static const bool atEnd = (ProcessEnd::Add(StopServingAtProcessEnd), true);
     slot_ = std::move(slot);
     DesktopSlot* taken = slot_.get();
     WindowTable::Instance().SetProcessSlot(taken->number(), taken->firstSerial(),
@@ -162,6 +165,18 @@ void DesktopLink::Leave() {
     listenFd_ = -1;
     loop_ = nullptr;
     refused_ = false;
+}
+
+void DesktopLink::StopServingAtProcessEnd() {
+    UserLock lock;
+    DesktopLink& link = Instance();
+    if (!link.slot_) return;
+    // Nothing runs the loop any more: the socket and the slot go without it.
+    DesktopSockets::StopListening(link.listenFd_, link.socketPath_);
+    link.listenFd_ = -1;
+    WindowDirectory::Remove(link.folder_, link.slot_->number());
+    link.slot_.reset();
+    WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
 }
 
 bool DesktopLink::OnLinkThread() const { return slot_ && std::this_thread::get_id() == thread_; }
@@ -702,9 +717,61 @@ DesktopReply DesktopLink::Answer(const SnapshotRequest& request) {
         reply.status = ReplyStatus::NoWindow;
         return reply;
     }
-    reply.payload = EncodePng(*picture);
-    // A reply travels in one frame; a picture too big for it is refused, not cut.
-    if (reply.payload.size() > kMaxCopyData) return Failure("the picture is too large to send");
+    const RECT whole{0, 0, picture->width, picture->height};
+    RECT part = whole;
+    if (!IsRectEmpty(&request.part) && !IntersectRect(&part, &whole, &request.part)) {
+        return Failure("the part lies outside the picture");
+    }
+    reply.payload = EqualRect(&part, &whole) ? EncodePng(*picture) : EncodePng(*picture, part);
+    // A reply travels in one frame: a picture too big for it is asked for in parts.
+    if (reply.payload.size() > kMaxCopyData) {
+        reply.payload.clear();
+        reply.status = ReplyStatus::TooLarge;
+        reply.result = PictureSizeResult(picture->width, picture->height);
+    }
+    return reply;
+}
+
+DesktopReply DesktopLink::Answer(const PointerRequest& request) {
+    const MouseButton button =
+        request.button == ClickButton::Right ? MouseButton::Right : MouseButton::Left;
+    switch (request.action) {
+        case PointerAction::Move:
+            control_.MoveMouse(request.at);
+            break;
+        case PointerAction::Press:
+            control_.MoveMouse(request.at);
+            control_.Press(button);
+            break;
+        case PointerAction::Release:
+            control_.MoveMouse(request.at);
+            control_.Release(button);
+            break;
+        case PointerAction::Wheel:
+            control_.Wheel(request.at, static_cast<short>(request.wheelDelta));
+            break;
+    }
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const KeyRequest& request) {
+    switch (request.action) {
+        case KeyAction::Down:
+            control_.KeyDown(request.virtualKey);
+            break;
+        case KeyAction::Up:
+            control_.KeyUp(request.virtualKey);
+            break;
+        case KeyAction::Type:
+            control_.TypeText(request.text);
+            break;
+    }
+    return {};
+}
+
+DesktopReply DesktopLink::Answer(const PictureStampRequest&) {
+    DesktopReply reply;
+    reply.result = static_cast<std::int64_t>(control_.PictureStamp());
     return reply;
 }
 

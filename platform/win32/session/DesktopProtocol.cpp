@@ -51,7 +51,9 @@ void WriteField(FrameWriter& w, std::uint64_t v) { w.U64(v); }
 void WriteField(FrameWriter& w, std::int32_t v) { w.I32(v); }
 void WriteField(FrameWriter& w, std::int64_t v) { w.I64(v); }
 void WriteField(FrameWriter& w, POINT p) { WritePoint(w, p); }
+void WriteField(FrameWriter& w, const RECT& rect) { WriteRect(w, rect); }
 void WriteField(FrameWriter& w, const std::string& bytes) { w.Bytes(bytes); }
+void WriteField(FrameWriter& w, const std::u16string& text) { w.Text(text); }
 template <class E>
 requires std::is_enum_v<E>
 void WriteField(FrameWriter& w, E v) { w.U8(static_cast<std::uint8_t>(v)); }
@@ -69,7 +71,9 @@ void ReadField(FrameReader& r, std::uint64_t& v) { v = r.U64(); }
 void ReadField(FrameReader& r, std::int32_t& v) { v = r.I32(); }
 void ReadField(FrameReader& r, std::int64_t& v) { v = r.I64(); }
 void ReadField(FrameReader& r, POINT& p) { p = ReadPoint(r); }
+void ReadField(FrameReader& r, RECT& rect) { rect = ReadRect(r); }
 void ReadField(FrameReader& r, std::string& bytes) { bytes = r.Bytes(); }
+void ReadField(FrameReader& r, std::u16string& text) { text = r.Text(); }
 template <class E>
 requires std::is_enum_v<E>
 void ReadField(FrameReader& r, E& v) {
@@ -279,7 +283,7 @@ std::optional<DesktopReply> DecodeReply(std::string_view body) {
     const std::uint8_t status = r.U8();
     reply.result = r.I64();
     reply.payload = r.Bytes();
-    if (!r.Complete() || status > static_cast<std::uint8_t>(ReplyStatus::Failed))
+    if (!r.Complete() || status > static_cast<std::uint8_t>(ReplyStatus::TooLarge))
         return std::nullopt;
     reply.status = static_cast<ReplyStatus>(status);
     return reply;

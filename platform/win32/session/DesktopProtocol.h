@@ -3,12 +3,12 @@
 //
 // A request's body is its kind (u8), its id (u32) and its fields in the order its
 // declaration lists them (DesktopRequests.h): integers little-endian at their width, enums
-// as u8, a POINT as x i32 then y i32, an optional as a flag u8 and then the value when
-// present, texts as a u32 count of UTF-16 units and the units, bytes as a u32 count and the
-// bytes. A Reply is its kind, the request's id, status u8, result i64 and payload bytes.
-// Requests go from the side that connected to the side that serves the socket; each gets
-// one Reply with its id on the same connection (PostMessage gets none). A body that does
-// not decode completely is malformed: the receiver drops it and ends the connection.
+// as u8, a POINT as x i32 then y i32, a RECT as left, top, right, bottom i32, an optional as a flag
+// u8 and then the value when present, texts as a u32 count of UTF-16 units and the units, bytes as
+// a u32 count and the bytes. A Reply is its kind, the request's id, status u8, result i64 and
+// payload bytes. Requests go from the side that connected to the side that serves the socket; each
+// gets one Reply with its id on the same connection (PostMessage gets none). A body that does not
+// decode completely is malformed: the receiver drops it and ends the connection.
 //
 // Thread: pure functions.
 #pragma once
@@ -32,7 +32,16 @@ enum class ReplyStatus : std::uint8_t {
     NoWindow = 1,  // the handle names no window of the serving process
     Refused = 2,   // the message may not cross processes
     Failed = 3,    // a control request that could not be done (payload: why, UTF-8)
+    TooLarge = 4,  // a picture that does not fit one frame (result: PictureSizeResult)
 };
+
+// The size a TooLarge reply carries in its result.
+inline std::int64_t PictureSizeResult(int width, int height) {
+    return static_cast<std::int64_t>(width) << 32 | static_cast<std::uint32_t>(height);
+}
+inline SIZE PictureSizeOf(std::int64_t result) {
+    return SIZE{static_cast<LONG>(result >> 32), static_cast<LONG>(result & 0xFFFFFFFF)};
+}
 
 struct DesktopReply {
     std::uint32_t id = 0;

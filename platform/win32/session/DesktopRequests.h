@@ -30,6 +30,9 @@ enum class FrameKind : std::uint8_t {
     ChooseMenu = 20,
     AnswerBox = 21,
     Snapshot = 22,
+    Pointer = 23,
+    Key = 24,
+    PictureStamp = 25,
     Reply = 64,
 };
 
@@ -39,6 +42,8 @@ enum class TrayClickKind : std::uint8_t { Left = 0, Right = 1, Double = 2 };
 // desktop, or its desktop without its windows, menus and boxes (background, taskbar, tray
 // icons, balloon), over which the control tool lays the windows of every process.
 enum class SnapshotKind : std::uint8_t { Window = 0, Desktop = 1, Backdrop = 2 };
+enum class PointerAction : std::uint8_t { Move = 0, Press = 1, Release = 2, Wheel = 3 };
+enum class KeyAction : std::uint8_t { Down = 0, Up = 1, Type = 2 };
 
 // WM_COPYDATA's data travels with the message; this much at most.
 inline constexpr std::size_t kMaxCopyData = std::size_t{1} << 20;
@@ -123,19 +128,61 @@ struct AnswerBoxRequest {
     static auto Fields(auto& self) { return std::tie(self.answer); }
 };
 
-// A picture (the reply's payload: PNG bytes); NoWindow when `hwnd` names no top-level
-// window of the serving process; refused when the picture would not fit one frame.
+// A picture, or the part of it inside `part` (picture coordinates; an empty part is the
+// whole picture): the reply's payload is PNG bytes. NoWindow when `hwnd` names no top-level
+// window of the serving process; TooLarge when the PNG would not fit one frame, with the
+// picture's size in the result, so that the asker can take it in parts (PictureParts.h).
 struct SnapshotRequest {
     static constexpr FrameKind kKind = FrameKind::Snapshot;
     std::uint32_t hwnd = 0;  // SnapshotKind::Window only
     SnapshotKind what = SnapshotKind::Desktop;
-    static auto Fields(auto& self) { return std::tie(self.hwnd, self.what); }
+    RECT part{};
+    static auto Fields(auto& self) { return std::tie(self.hwnd, self.what, self.part); }
     bool Valid() const { return what <= SnapshotKind::Backdrop; }
+};
+
+// The mouse at a screen point: moved there, a button pressed or released there, or the
+// wheel turned there by `wheelDelta` (WHEEL_DELTA a notch, positive away from the user).
+struct PointerRequest {
+    static constexpr FrameKind kKind = FrameKind::Pointer;
+    PointerAction action = PointerAction::Move;
+    ClickButton button = ClickButton::Left;
+    POINT at{};
+    std::int32_t wheelDelta = 0;
+    static auto Fields(auto& self) {
+        return std::tie(self.action, self.button, self.at, self.wheelDelta);
+    }
+    bool Valid() const {
+        return action <= PointerAction::Wheel && button <= ClickButton::Right &&
+               wheelDelta >= -32768 && wheelDelta <= 32767;
+    }
+};
+
+// The keyboard: a key (virtual-key code) pressed or released, or text typed (committed
+// characters, at most kMaxTypedText UTF-16 units).
+inline constexpr std::size_t kMaxTypedText = 4096;
+struct KeyRequest {
+    static constexpr FrameKind kKind = FrameKind::Key;
+    KeyAction action = KeyAction::Down;
+    std::uint32_t virtualKey = 0;
+    std::u16string text;
+    static auto Fields(auto& self) { return std::tie(self.action, self.virtualKey, self.text); }
+    bool Valid() const {
+        return action <= KeyAction::Type && virtualKey <= 0xFE && text.size() <= kMaxTypedText;
+    }
+};
+
+// The process's picture stamp (DesktopControl::PictureStamp) in the reply's result: it
+// changes whenever the process's picture of the desktop may have changed.
+struct PictureStampRequest {
+    static constexpr FrameKind kKind = FrameKind::PictureStamp;
+    static auto Fields(auto&) { return std::tie(); }
 };
 
 using DesktopRequestBody =
     std::variant<SendMessageRequest, PostMessageRequest, DescribeRequest, ClickRequest, DragRequest,
-                 TrayClickRequest, ChooseMenuRequest, AnswerBoxRequest, SnapshotRequest>;
+                 TrayClickRequest, ChooseMenuRequest, AnswerBoxRequest, SnapshotRequest,
+                 PointerRequest, KeyRequest, PictureStampRequest>;
 
 struct DesktopRequest {
     std::uint32_t id = 0;  // set by the sender; its reply carries it back

@@ -5,8 +5,9 @@
 //   1. messages sent from other threads are delivered (their window procedures run);
 //   2. the first posted message that matches the filter is returned;
 //   3. after PostQuitMessage, WM_QUIT is returned once no posted message is left;
-//   4. due desktop input (mouse events the control interface queued) becomes posted mouse
-//      messages after the hit test, and the loop goes back to 2;
+//   4. due desktop input (mouse, wheel and keyboard events the control interface queued)
+//      becomes posted messages (mouse ones after the hit test), and the loop goes back
+//      to 2;
 //   5. WM_PAINT for the first visible window with an update area;
 //   6. WM_TIMER for the earliest due timer.
 // What is taken is shown to the thread's WH_GETMESSAGE hooks before the caller (Hooks.h).
@@ -63,6 +64,9 @@ inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 inline constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
 inline constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
+inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
@@ -75,6 +79,7 @@ inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 inline constexpr UINT WM_MOUSELAST = 0x020E;
 inline constexpr UINT WM_ENTERMENULOOP = 0x0211;
 inline constexpr UINT WM_EXITMENULOOP = 0x0212;
@@ -106,6 +111,12 @@ inline constexpr WPARAM ICON_BIG = 1;
 // Mouse key state in wParam of mouse messages
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr WPARAM MK_RBUTTON = 0x0002;
+// WM_MOUSEWHEEL: one notch of the wheel; the delta is in the high word of wParam, positive
+// away from the user.
+inline constexpr short WHEEL_DELTA = 120;
+inline constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam) {
+    return static_cast<short>(HIWORD(wParam));
+}
 // PeekMessageW
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
@@ -184,6 +195,8 @@ BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg);
+// Posts WM_CHAR after the WM_KEYDOWN of a key with a character (Enter, Backspace, Tab,
+// Escape: the desktop's keyboard has no layout for others); nonzero for every key message.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -195,6 +195,11 @@ LRESULT DefaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return MA_ACTIVATE;
         case WM_SETCURSOR:
             return OnSetCursor(w, hwnd, wParam, lParam);
+        case WM_MOUSEWHEEL:
+            // Unhandled, the wheel scrolls the nearest parent that handles it.
+            if (w->IsChild() && w->parent != nullptr && w->parent->parent != nullptr)
+                return Send(w->parent->handle, WM_MOUSEWHEEL, wParam, lParam);
+            return 0;
         case WM_NCACTIVATE:
             return TRUE;
         case WM_ERASEBKGND:

@@ -24,6 +24,8 @@ constexpr COLORREF kTaskbarText = RGB(255, 255, 255);
 constexpr int kTrayCell = 24;
 constexpr int kClockWidth = 84;
 constexpr int kStartWidth = 48;
+constexpr int kMenuItem = 22, kMenuSeparator = 9, kMenuGutter = 32, kMenuRight = 28;
+constexpr int kBoxCaption = 31, kBoxBand = 49, kBoxMargin = 24;
 
 // Drawing helpers on one memory context, with fonts of the Windows 10 interface face.
 class Painter {
@@ -80,6 +82,14 @@ public:
 private:
     HDC dc_;
 };
+
+// Text measured as a Painter of its own draws it, for layouts computed without a picture.
+SIZE MeasureText(std::u16string_view text, int height, int width, UINT flags) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const SIZE size = Painter(dc).Measure(text, height, width, flags);
+    DeleteDC(dc);
+    return size;
+}
 
 std::uint32_t Blend(std::uint32_t over, std::uint32_t under, unsigned alpha) {
     std::uint32_t out = 0;
@@ -145,22 +155,17 @@ void DrawTaskbar(Painter& p, Bitmap& screen, const DesktopScene& scene) {
         DrawStartButton(p, {bar.left, bar.top, bar.left + kStartWidth, bar.bottom});
         const RECT clock{bar.right - kClockWidth, bar.top, bar.right, bar.bottom};
         p.Text(scene.clock, clock, kTaskbarText, 12, DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-        const int height = bar.bottom - bar.top;
-        for (int i = 0; i < icons; ++i) {
-            const int left = clock.left - (icons - i) * kTrayCell;
-            DrawTrayIcon(screen, scene.trayIcons[static_cast<std::size_t>(i)],
-                         {left + (kTrayCell - 16) / 2, bar.top + (height - 16) / 2});
-        }
     } else {
         DrawStartButton(p, {bar.left, bar.top, bar.right, bar.top + kStartWidth});
         const RECT clock{bar.left, bar.bottom - 40, bar.right, bar.bottom};
         p.Text(scene.clock, clock, kTaskbarText, 11, DT_CENTER | DT_NOPREFIX);
-        const int width = bar.right - bar.left;
-        for (int i = 0; i < icons; ++i) {
-            const int top = clock.top - (icons - i) * kTrayCell;
-            DrawTrayIcon(screen, scene.trayIcons[static_cast<std::size_t>(i)],
-                         {bar.left + (width - 16) / 2, top + (kTrayCell - 16) / 2});
-        }
+    }
+    const std::vector<RECT> cells = TrayIconCells(bar, scene.edge, icons);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const RECT& cell = cells[i];
+        DrawTrayIcon(screen, scene.trayIcons[i],
+                     {cell.left + (cell.right - cell.left - 16) / 2,
+                      cell.top + (cell.bottom - cell.top - 16) / 2});
     }
 }
 
@@ -185,35 +190,24 @@ void DrawBalloon(Painter& p, const DesktopScene& scene) {
 }
 
 void DrawMenu(Painter& p, const DesktopScene& scene, const PopupMenuRecord& menu) {
-    constexpr int kItem = 22, kSeparator = 9, kGutter = 32, kRight = 28;
-    int width = 120, height = 4;
+    const MenuPlaces places = MenuPlacesOf(menu, scene.width, scene.height);
+    p.Fill(places.box, RGB(242, 242, 242));
+    p.Frame(places.box, RGB(204, 204, 204));
+    std::size_t next = 0;
+    int y = places.box.top + 2;
     for (const MenuChoiceItem& item : menu.items) {
         if (item.flags & MF_SEPARATOR) {
-            height += kSeparator;
+            p.Fill({places.box.left + kMenuGutter, y + 4, places.box.right - 2, y + 5},
+                   RGB(215, 215, 215));
+            y += kMenuSeparator;
             continue;
         }
-        height += kItem;
-        width =
-            std::max<int>(width, kGutter + kRight + p.Measure(item.text, 12, 0, DT_SINGLELINE).cx);
-    }
-    POINT at = menu.at;
-    if (at.x + width > scene.width) at.x = std::max(0, static_cast<int>(at.x) - width);
-    if (at.y + height > scene.height) at.y = std::max(0, static_cast<int>(at.y) - height);
-    const RECT box{at.x, at.y, at.x + width, at.y + height};
-    p.Fill(box, RGB(242, 242, 242));
-    p.Frame(box, RGB(204, 204, 204));
-    int y = box.top + 2;
-    for (const MenuChoiceItem& item : menu.items) {
-        if (item.flags & MF_SEPARATOR) {
-            p.Fill({box.left + kGutter, y + 4, box.right - 2, y + 5}, RGB(215, 215, 215));
-            y += kSeparator;
-            continue;
-        }
-        const bool grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-        p.Text(item.text, {box.left + kGutter, y, box.right - kRight, y + kItem},
-               grayed ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0), 12,
+        const MenuItemPlace& place = places.items[next++];
+        const RECT& r = place.rect;
+        p.Text(item.text, {r.left + kMenuGutter, r.top, r.right - kMenuRight, r.bottom},
+               place.enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT), 12,
                DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS);
-        y += kItem;
+        y = r.bottom;
     }
 }
 
@@ -227,6 +221,20 @@ std::vector<std::u16string> ButtonsOf(UINT type) {
             return {u"예(&Y)", u"아니요(&N)"};
         default:
             return {u"확인"};
+    }
+}
+
+// The answers of the buttons ButtonsOf names, in the same order.
+std::vector<int> AnswersOf(UINT type) {
+    switch (type & 0x0F) {
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        default:
+            return {IDOK};
     }
 }
 
@@ -255,44 +263,107 @@ void DrawBoxIcon(Painter& p, UINT type, const RECT& box) {
     }
 }
 
-void DrawMessageBox(Painter& p, const DesktopScene& scene, const MessageBoxRecord& box) {
-    constexpr int kCaption = 31, kBand = 49, kButtonW = 88, kButtonH = 26, kMargin = 24;
+void DrawMessageBox(Painter& p, const MessageBoxRecord& box, const BoxPlaces& places) {
+    const RECT& frame = places.frame;
+    const int left = frame.left, top = frame.top;
     const bool icon = (box.type & 0xF0) != 0;
-    const int textLeft = kMargin + (icon ? 44 : 0);
-    const SIZE text = p.Measure(box.text, 12, 420, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    const std::vector<std::u16string> buttons = ButtonsOf(box.type);
-    const int buttonsWidth = static_cast<int>(buttons.size()) * (kButtonW + 10) + 10;
-    const int width = std::max({textLeft + static_cast<int>(text.cx) + kMargin, buttonsWidth, 180});
-    const int body = std::max(static_cast<int>(text.cy), icon ? 32 : 0) + 2 * 26;
-    const int height = kCaption + body + kBand;
-    const int left = (scene.width - width) / 2, top = (scene.height - height) / 2;
-    const RECT frame{left, top, left + width, top + height};
+    const int textLeft = kBoxMargin + (icon ? 44 : 0);
     p.Fill(frame, RGB(255, 255, 255));
-    p.Text(box.caption, {left + 10, top, frame.right - 46, top + kCaption}, RGB(0, 0, 0), 12,
+    p.Text(box.caption, {left + 10, top, frame.right - 46, top + kBoxCaption}, RGB(0, 0, 0), 12,
            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-    p.Text(u"✕", {frame.right - 46, top, frame.right, top + kCaption}, RGB(0, 0, 0), 12,
+    p.Text(u"✕", {frame.right - 46, top, frame.right, top + kBoxCaption}, RGB(0, 0, 0), 12,
            DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    const int bodyTop = top + kCaption;
-    if (icon)
-        DrawBoxIcon(p, box.type, {left + kMargin, bodyTop + 26, left + kMargin + 32, bodyTop + 58});
+    const int bodyTop = top + kBoxCaption;
+    if (icon) {
+        DrawBoxIcon(p, box.type,
+                    {left + kBoxMargin, bodyTop + 26, left + kBoxMargin + 32, bodyTop + 58});
+    }
+    const SIZE text = places.text;
     const int textTop = bodyTop + 26 + (icon && text.cy < 32 ? (32 - text.cy) / 2 : 0);
-    p.Text(box.text, {left + textLeft, textTop, frame.right - kMargin, textTop + text.cy},
+    p.Text(box.text, {left + textLeft, textTop, frame.right - kBoxMargin, textTop + text.cy},
            RGB(0, 0, 0), 12, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    const RECT band{left, frame.bottom - kBand, frame.right, frame.bottom};
-    p.Fill(band, RGB(240, 240, 240));
-    int x = frame.right - 10 - static_cast<int>(buttons.size()) * (kButtonW + 10) + 10;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const RECT b{x, band.top + (kBand - kButtonH) / 2, x + kButtonW,
-                     band.top + (kBand - kButtonH) / 2 + kButtonH};
+    p.Fill({left, frame.bottom - kBoxBand, frame.right, frame.bottom}, RGB(240, 240, 240));
+    const std::vector<std::u16string> labels = ButtonsOf(box.type);
+    for (std::size_t i = 0; i < places.buttons.size(); ++i) {
+        const RECT& b = places.buttons[i].rect;
         p.Fill(b, RGB(225, 225, 225));
         p.Frame(b, i == 0 ? RGB(0, 120, 215) : RGB(173, 173, 173));
-        p.Text(buttons[i], b, RGB(0, 0, 0), 12, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-        x += kButtonW + 10;
+        p.Text(labels[i], b, RGB(0, 0, 0), 12, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }
     p.Frame(frame, RGB(24, 131, 215));
 }
 
 }  // namespace
+
+std::vector<RECT> TrayIconCells(const RECT& taskbar, TaskbarEdge edge, int count) {
+    std::vector<RECT> cells;
+    if (IsEmptyRect(taskbar)) return cells;
+    const bool horizontal = edge == TaskbarEdge::Bottom || edge == TaskbarEdge::Top;
+    for (int i = 0; i < count; ++i) {
+        if (horizontal) {
+            const int left = taskbar.right - kClockWidth - (count - i) * kTrayCell;
+            cells.push_back({left, taskbar.top, left + kTrayCell, taskbar.bottom});
+        } else {
+            const int top = taskbar.bottom - 40 - (count - i) * kTrayCell;
+            cells.push_back({taskbar.left, top, taskbar.right, top + kTrayCell});
+        }
+    }
+    return cells;
+}
+
+MenuPlaces MenuPlacesOf(const PopupMenuRecord& menu, int screenWidth, int screenHeight) {
+    int width = 120, height = 4;
+    for (const MenuChoiceItem& item : menu.items) {
+        if (item.flags & MF_SEPARATOR) {
+            height += kMenuSeparator;
+            continue;
+        }
+        height += kMenuItem;
+        width = std::max<int>(
+            width, kMenuGutter + kMenuRight + MeasureText(item.text, 12, 0, DT_SINGLELINE).cx);
+    }
+    POINT at = menu.at;
+    if (at.x + width > screenWidth) at.x = std::max(0, static_cast<int>(at.x) - width);
+    if (at.y + height > screenHeight) at.y = std::max(0, static_cast<int>(at.y) - height);
+    MenuPlaces places;
+    places.box = {at.x, at.y, at.x + width, at.y + height};
+    int y = places.box.top + 2;
+    for (const MenuChoiceItem& item : menu.items) {
+        if (item.flags & MF_SEPARATOR) {
+            y += kMenuSeparator;
+            continue;
+        }
+        places.items.push_back({{places.box.left, y, places.box.right, y + kMenuItem},
+                                item.id,
+                                (item.flags & (MF_GRAYED | MF_DISABLED)) == 0});
+        y += kMenuItem;
+    }
+    return places;
+}
+
+BoxPlaces MessageBoxPlacesOf(const MessageBoxRecord& box, int screenWidth, int screenHeight) {
+    constexpr int kButtonW = 88, kButtonH = 26;
+    const bool icon = (box.type & 0xF0) != 0;
+    const int textLeft = kBoxMargin + (icon ? 44 : 0);
+    BoxPlaces places;
+    places.text = MeasureText(box.text, 12, 420, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    const std::vector<int> answers = AnswersOf(box.type);
+    const int buttonsWidth = static_cast<int>(answers.size()) * (kButtonW + 10) + 10;
+    const int width =
+        std::max({textLeft + static_cast<int>(places.text.cx) + kBoxMargin, buttonsWidth, 180});
+    const int body = std::max(static_cast<int>(places.text.cy), icon ? 32 : 0) + 2 * 26;
+    const int height = kBoxCaption + body + kBoxBand;
+    const int left = (screenWidth - width) / 2, top = (screenHeight - height) / 2;
+    places.frame = {left, top, left + width, top + height};
+    const int bandTop = places.frame.bottom - kBoxBand;
+    int x = places.frame.right - 10 - static_cast<int>(answers.size()) * (kButtonW + 10) + 10;
+    for (int answer : answers) {
+        const int buttonTop = bandTop + (kBoxBand - kButtonH) / 2;
+        places.buttons.push_back({{x, buttonTop, x + kButtonW, buttonTop + kButtonH}, answer});
+        x += kButtonW + 10;
+    }
+    return places;
+}
 
 std::u16string ClockText() {
     const std::time_t now = std::time(nullptr);
@@ -326,7 +397,9 @@ Bitmap ComposeDesktop(const DesktopScene& scene) {
     }
     if (scene.backdrop == nullptr) DrawBalloon(painter, scene);
     for (const PopupMenuRecord& menu : scene.menus) DrawMenu(painter, scene, menu);
-    for (const MessageBoxRecord& box : scene.boxes) DrawMessageBox(painter, scene, box);
+    for (const MessageBoxRecord& box : scene.boxes) {
+        DrawMessageBox(painter, box, MessageBoxPlacesOf(box, scene.width, scene.height));
+    }
     {
         GdiLock lock;
         picture = std::move(*GdiObjects::Instance().FindBitmap(target));

@@ -166,6 +166,39 @@ void DesktopControl::Drag(POINT from, POINT to, int steps) {
     Release(MouseButton::Left);
 }
 
+void DesktopControl::Wheel(POINT at, short delta, TimeMs delayMs) {
+    UserLock lock;
+    InputEvent e{InputEvent::Kind::Wheel};
+    e.at = at;
+    e.wheelDelta = delta;
+    InputRouter::Instance().Queue(e, delayMs);
+    lastQueuedCursor_ = at;
+}
+
+void DesktopControl::KeyDown(UINT virtualKey, TimeMs delayMs) {
+    UserLock lock;
+    InputEvent e{InputEvent::Kind::KeyDown};
+    e.key = virtualKey;
+    InputRouter::Instance().Queue(e, delayMs);
+}
+
+void DesktopControl::KeyUp(UINT virtualKey, TimeMs delayMs) {
+    UserLock lock;
+    InputEvent e{InputEvent::Kind::KeyUp};
+    e.key = virtualKey;
+    InputRouter::Instance().Queue(e, delayMs);
+}
+
+void DesktopControl::TypeText(const std::u16string& text, TimeMs delayMs) {
+    UserLock lock;
+    for (char16_t unit : text) {
+        InputEvent e{InputEvent::Kind::Character};
+        e.key = unit;
+        InputRouter::Instance().Queue(e, delayMs);
+        delayMs = 0;
+    }
+}
+
 std::vector<TrayIcon> DesktopControl::TrayIcons() const {
     UserLock lock;
     return TrayArea::Instance().icons;
@@ -230,6 +263,8 @@ Bitmap DesktopControl::Backdrop() const { return DesktopBackdropOfProcess(); }
 std::optional<Bitmap> DesktopControl::WindowPicture(HWND topLevel) const {
     return lumeno::win32::WindowPicture(topLevel);
 }
+
+std::uint64_t DesktopControl::PictureStamp() const { return DesktopStampOfProcess(); }
 
 COLORREF DesktopControl::Pixel(int x, int y) const {
     const Bitmap picture = Picture();

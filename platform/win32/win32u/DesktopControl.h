@@ -61,6 +61,17 @@ public:
     void Click(MouseButton button, POINT at);
     // Drags with the left button from `from` to `to` in `steps` moves.
     void Drag(POINT from, POINT to, int steps = 1);
+    // The wheel turned by `delta` (WHEEL_DELTA a notch, positive away from the user) with
+    // the cursor at `at`.
+    void Wheel(POINT at, short delta, TimeMs delayMs = 0);
+
+    // Keyboard input, to the focus window (else the active window). The desktop's keyboard
+    // has no layout: a key gives a character only where every layout agrees (Enter,
+    // Backspace, Tab and Escape, through TranslateMessage); typed text arrives as committed
+    // characters, one WM_CHAR per UTF-16 unit, as an input method delivers them.
+    void KeyDown(UINT virtualKey, TimeMs delayMs = 0);
+    void KeyUp(UINT virtualKey, TimeMs delayMs = 0);
+    void TypeText(const std::u16string& text, TimeMs delayMs = 0);
 
     // The notification area.
     std::vector<TrayIcon> TrayIcons() const;
@@ -84,6 +95,9 @@ public:
     Bitmap Backdrop() const;
     std::optional<Bitmap> WindowPicture(HWND topLevel) const;
     COLORREF Pixel(int x, int y) const;
+    // Changes whenever the process's picture of the desktop may have changed, and only then
+    // (DesktopStampOfProcess): a viewer asks for pictures when it moves.
+    std::uint64_t PictureStamp() const;
     static bool SavePicture(const Bitmap& picture, const std::string& path);
 
     // Recordings.

@@ -82,7 +82,79 @@ DesktopScene SceneOfProcess() {
     return scene;
 }
 
+// FNV-1a over the scene's values.
+class Stamp {
+public:
+    void Add(std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash_ = (hash_ ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001B3ULL;
+        }
+    }
+    void Add(const RECT& r) {
+        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.left)) << 32 |
+            static_cast<std::uint32_t>(r.top));
+        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.right)) << 32 |
+            static_cast<std::uint32_t>(r.bottom));
+    }
+    void Add(const std::u16string& text) {
+        Add(text.size());
+        for (char16_t unit : text) Add(unit);
+    }
+    void Add(const Bitmap* picture) {
+        Add(reinterpret_cast<std::uintptr_t>(picture));
+        if (picture == nullptr) return;
+        Add(static_cast<std::uint64_t>(picture->width) << 32 |
+            static_cast<std::uint32_t>(picture->height));
+        Add(picture->drawings);
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xCBF29CE484222325ULL;
+};
+
 }  // namespace
+
+std::uint64_t DesktopStampOfProcess() {
+    UserLock lock;
+    GdiLock gdi;
+    const DesktopScene scene = SceneOfProcess();
+    Stamp stamp;
+    stamp.Add(RECT{0, 0, scene.width, scene.height});
+    stamp.Add(scene.taskbar);
+    stamp.Add(static_cast<std::uint64_t>(scene.edge));
+    stamp.Add(scene.trayIcons.size());
+    for (const Bitmap* icon : scene.trayIcons) stamp.Add(icon);
+    stamp.Add(scene.clock);
+    stamp.Add(scene.windows.size());
+    for (const SceneWindow& w : scene.windows) {
+        stamp.Add(w.picture);
+        stamp.Add(w.rect);
+        stamp.Add(w.hasRegion ? w.region.size() : ~std::uint64_t{0});
+        for (const RECT& r : w.region) stamp.Add(r);
+        stamp.Add(std::uint64_t{w.alpha} << 40 | std::uint64_t{w.colorKeyed} << 32 | w.colorKey);
+    }
+    stamp.Add(scene.balloon.has_value());
+    if (scene.balloon) {
+        stamp.Add(scene.balloon->title);
+        stamp.Add(scene.balloon->text);
+    }
+    stamp.Add(scene.menus.size());
+    for (const PopupMenuRecord& menu : scene.menus) {
+        stamp.Add(RECT{menu.at.x, menu.at.y, 0, 0});
+        for (const MenuChoiceItem& item : menu.items) {
+            stamp.Add(item.flags);
+            stamp.Add(item.text);
+        }
+    }
+    stamp.Add(scene.boxes.size());
+    for (const MessageBoxRecord& box : scene.boxes) {
+        stamp.Add(box.type);
+        stamp.Add(box.caption);
+        stamp.Add(box.text);
+    }
+    return stamp.value();
+}
 
 Bitmap DesktopPictureOfProcess() {
     UserLock lock;

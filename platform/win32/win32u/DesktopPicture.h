@@ -8,6 +8,7 @@
 // Thread: the UI thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "win32/win32u/DesktopScene.h"
@@ -21,5 +22,11 @@ Bitmap DesktopPictureOfProcess();
 Bitmap DesktopBackdropOfProcess();
 // Nullopt for a handle that names no top-level window of this process.
 std::optional<Bitmap> WindowPicture(HWND topLevel);
+// A number that changes whenever this process's picture of the desktop may have changed —
+// a window drawn on, moved, shown, hidden, raised, cut or blended otherwise, the tray, the
+// clock's text, the balloon, a menu or a message box — and stays while nothing does. It is
+// made from what the scene holds (the windows' surfaces by their drawing counts), so taking
+// it costs no drawing.
+std::uint64_t DesktopStampOfProcess();
 
 }  // namespace lumeno::win32

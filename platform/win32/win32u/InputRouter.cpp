@@ -103,9 +103,20 @@ Window* InputRouter::WindowAt(POINT p) {
 }
 
 void InputRouter::Deliver(const InputEvent& event) {
-    if (event.kind != InputEvent::Kind::TrayMessage) {
-        DeliverMouse(event);
-        return;
+    switch (event.kind) {
+        case InputEvent::Kind::Wheel:
+            DeliverWheel(event);
+            return;
+        case InputEvent::Kind::KeyDown:
+        case InputEvent::Kind::KeyUp:
+        case InputEvent::Kind::Character:
+            DeliverKey(event);
+            return;
+        case InputEvent::Kind::TrayMessage:
+            break;
+        default:
+            DeliverMouse(event);
+            return;
     }
     const TrayIcon* icon = TrayArea::Instance().Find(event.trayOwner, event.trayId);
     if (icon == nullptr || icon->callbackMessage == 0) return;
@@ -165,6 +176,37 @@ void InputRouter::DeliverMouse(const InputEvent& event) {
              Pack(event.at.x, event.at.y));
     }
     CheckLeave();
+}
+
+void InputRouter::DeliverWheel(const InputEvent& event) {
+    Desktop& d = Desktop::Instance();
+    d.cursor = event.at;
+    Window* target = WindowTable::Instance().Find(d.capture);
+    if (target == nullptr) target = WindowAt(event.at);
+    if (target != nullptr) {
+        const WORD keys = (d.leftDown ? MK_LBUTTON : 0) | (d.rightDown ? MK_RBUTTON : 0);
+        Post(target->handle, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(event.wheelDelta)),
+             Pack(event.at.x, event.at.y));
+    }
+    CheckLeave();
+}
+
+void InputRouter::DeliverKey(const InputEvent& event) {
+    const Desktop& d = Desktop::Instance();
+    const HWND target = WindowTable::Instance().Find(d.focus) != nullptr ? d.focus : d.active;
+    if (WindowTable::Instance().Find(target) == nullptr) return;
+    // lParam: a repeat count of 1; a release also has the previous-state and transition bits.
+    switch (event.kind) {
+        case InputEvent::Kind::KeyDown:
+            Post(target, WM_KEYDOWN, event.key, 1);
+            break;
+        case InputEvent::Kind::KeyUp:
+            Post(target, WM_KEYUP, event.key, static_cast<LPARAM>(0xC0000001u));
+            break;
+        default:
+            Post(target, WM_CHAR, event.key, 1);
+            break;
+    }
 }
 
 void InputRouter::CheckLeave() {

@@ -1,10 +1,13 @@
-// The desktop's input: mouse events and tray-icon clicks that the control interface
-// queued, each due at a time of the layer clock. When a thread looks for messages and
-// finds no posted one, the due events become messages as the hardware input would: the
-// cursor moves, the window under it (or the capture window) is hit-tested with
+// The desktop's input: mouse, wheel and keyboard events and tray-icon clicks that the
+// control interface queued, each due at a time of the layer clock. When a thread looks for
+// messages and finds no posted one, the due events become messages as the hardware input
+// would: the cursor moves, the window under it (or the capture window) is hit-tested with
 // WM_NCHITTEST, asked WM_MOUSEACTIVATE and WM_SETCURSOR as Windows asks them, and the mouse
 // message (client or non-client) is posted to it. WM_MOUSELEAVE goes to a window that
-// asked for it (TrackMouseEvent) once the cursor leaves its client area.
+// asked for it (TrackMouseEvent) once the cursor leaves its client area. The wheel's
+// WM_MOUSEWHEEL goes to the window under the cursor (as Windows 10 scrolls the window the
+// mouse is over), the keyboard's WM_KEYDOWN, WM_KEYUP and WM_CHAR to the focus window, else
+// to the active window; without either they are dropped.
 //
 // Thread: guarded by the UserLock. Events are taken by whichever thread looks for
 // messages first (the UI thread: the system has one).
@@ -21,10 +24,25 @@ class ThreadQueue;
 struct Window;
 
 struct InputEvent {
-    enum class Kind { Move, LeftDown, LeftUp, RightDown, RightUp, TrayMessage };
+    enum class Kind {
+        Move,
+        LeftDown,
+        LeftUp,
+        RightDown,
+        RightUp,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        Character,
+        TrayMessage
+    };
     Kind kind;
     POINT at{};
     TimeMs due = 0;
+    // Wheel: the distance in WHEEL_DELTA units, positive away from the user.
+    short wheelDelta = 0;
+    // Keys: the virtual-key code; characters: one UTF-16 unit.
+    UINT key = 0;
     // Tray messages: the icon's owner, identifier and the mouse message to report.
     HWND trayOwner = nullptr;
     UINT trayId = 0;
@@ -50,6 +68,8 @@ private:
     InputRouter() = default;
     void Deliver(const InputEvent& event);
     void DeliverMouse(const InputEvent& event);
+    void DeliverWheel(const InputEvent& event);
+    void DeliverKey(const InputEvent& event);
     std::deque<InputEvent> events_;
 };
 

@@ -2,6 +2,7 @@
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/user32/UserErrors.h"
+#include "win32/user32/VirtualKeys.h"
 #include "win32/user32/WindowMessages.h"
 #include "win32/win32u/Desktop.h"
 #include "win32/win32u/Hooks.h"
@@ -170,7 +171,21 @@ BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT rem
     return TRUE;
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }  // the desktop has no keyboard
+BOOL TranslateMessage(const MSG* msg) {
+    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP)) return FALSE;
+    // The keys whose character is the same in every layout; typed text comes as WM_CHAR.
+    if (msg->message == WM_KEYDOWN) {
+        switch (msg->wParam) {
+            case VK_BACK:
+            case VK_TAB:
+            case VK_RETURN:
+            case VK_ESCAPE:
+                PostMessageW(msg->hwnd, WM_CHAR, msg->wParam, msg->lParam);
+                break;
+        }
+    }
+    return TRUE;
+}
 
 LRESULT DispatchMessageW(const MSG* msg) {
     UserLock lock;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cef/chromium/adapter/ChromiumCefFrame.h"
+#include "cef/chromium/adapter/ChromiumInput.h"
 #include "cef/chromium/adapter/ChromiumStartSettings.h"
 #include "cef/chromium/adapter/PopupWindowInfo.h"
 #include "win32/Windows.h"
@@ -111,6 +112,59 @@ TEST(ChromiumCefFrame, ScriptsAreNamedByTheirAddressAndLine) {
     EXPECT_EQ(ChromiumCefFrame::NamedScript(u"f()", u"a\nalert(1)\u2028b\rc", 0),
               "f()\n//# sourceURL=a alert(1) b c");
     EXPECT_EQ(ChromiumCefFrame::NamedScript(u"f()", u"", -5), "f()");
+}
+
+TEST(ChromiumInput, CharactersArriveWholeAndControlCharactersOnlyAsEnter) {
+    ChromiumInput input;
+    auto typed = [&](char16_t unit) {
+        CefKeyEvent event;
+        event.type = KEYEVENT_CHAR;
+        event.windows_key_code = unit;
+        event.character = unit;
+        std::optional<InputCommand> command = input.Key(event);
+        return command ? command->method + " " + command->params.value("text", "") : "";
+    };
+    EXPECT_EQ(typed(u'한'), "Input.insertText 한");
+    EXPECT_EQ(typed(0xD83D), "");  // kept for its other half
+    EXPECT_EQ(typed(0xDE00), "Input.insertText 😀");
+    EXPECT_EQ(typed(0xDE00), "");  // a second half alone is nothing
+    EXPECT_EQ(typed(0xD83D), "");
+    EXPECT_EQ(typed(u'a'), "Input.insertText a");  // the lone first half is dropped
+    EXPECT_EQ(typed(u'\r'), "Input.dispatchKeyEvent \r");
+    for (char16_t control : {u'\b', u'\t', u'\x1b', u'\x7f'}) EXPECT_EQ(typed(control), "");
+
+    CefKeyEvent down;
+    down.type = KEYEVENT_RAWKEYDOWN;
+    down.windows_key_code = 'K';
+    const std::optional<InputCommand> key = input.Key(down);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->params["type"], "rawKeyDown");
+    EXPECT_EQ(key->params["key"], "k");
+    EXPECT_EQ(key->params["code"], "KeyK");
+    down.type = KEYEVENT_KEYUP;
+    down.windows_key_code = VK_LEFT;
+    EXPECT_EQ(input.Key(down)->params["key"], "ArrowLeft");
+}
+
+TEST(ChromiumInput, MouseButtonsAndTheWheelsDirection) {
+    CefMouseEvent event;
+    event.x = 7;
+    event.y = 9;
+    event.modifiers = EVENTFLAG_RIGHT_MOUSE_BUTTON;
+    const InputCommand press = ChromiumInput::MouseClick(event, MBT_RIGHT, false, 1);
+    EXPECT_EQ(press.params, Json({{"type", "mousePressed"},
+                                  {"x", 7},
+                                  {"y", 9},
+                                  {"buttons", 2},
+                                  {"button", "right"},
+                                  {"clickCount", 1}}));
+    EXPECT_EQ(ChromiumInput::MouseMove(event).params["button"], "right");  // a drag
+    event.modifiers = EVENTFLAG_NONE;
+    EXPECT_EQ(ChromiumInput::MouseMove(event).params["button"], "none");
+    // The engine interface's wheel grows up and left, the protocol's down and right.
+    const InputCommand wheel = ChromiumInput::MouseWheel(event, 0, -WHEEL_DELTA);
+    EXPECT_EQ(wheel.params["deltaY"], WHEEL_DELTA);
+    EXPECT_EQ(wheel.params["deltaX"], 0);
 }
 
 }  // namespace

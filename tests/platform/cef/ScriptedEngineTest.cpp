@@ -134,6 +134,57 @@ TEST_F(ScriptedEngineTest, ThePagesViewShowsItsAddressAndTitle) {
     EXPECT_NE(picture(), first);
 }
 
+TEST_F(ScriptedEngineTest, TheDesktopsMouseAndKeyboardOnThePagesViewReachItsHost) {
+    engine->AddPage(u"http://a/", Page(u"A"));
+    ShowWindow(host, SW_SHOW);
+    const auto browser = Create(u"http://a/");
+    ASSERT_TRUE(browser);
+    desktop.AdvanceBy(30);
+    const HWND view = GetWindow(browser->GetHost()->GetWindowHandle(), GW_CHILD);
+    POINT at{25, 35};
+    ClientToScreen(view, &at);
+    desktop.Click(win32::MouseButton::Left, at);
+    desktop.Click(win32::MouseButton::Right, at);
+    desktop.KeyDown(VK_RETURN);
+    desktop.KeyUp(VK_RETURN);
+    desktop.TypeText(u"한😀");
+    desktop.Wheel(at, -WHEEL_DELTA);
+    desktop.RunUntilIdle();
+    EXPECT_EQ(GetFocus(), view);  // the press gave the view the keyboard
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    using Kind = ScriptedBrowser::Input::Kind;
+    std::vector<std::string> given;
+    for (const ScriptedBrowser::Input& input : browser->InputGiven()) {
+        const std::string at = "@" + std::to_string(input.mouse.x) + "," +
+                               std::to_string(input.mouse.y) + "/" +
+                               std::to_string(input.mouse.modifiers);
+        switch (input.kind) {
+            case Kind::MouseMove:
+                given.push_back("move" + at);
+                break;
+            case Kind::MouseClick:
+                given.push_back(std::string(input.mouseUp ? "up" : "down") +
+                                std::to_string(input.button) + "x" +
+                                std::to_string(input.clickCount) + at);
+                break;
+            case Kind::MouseWheel:
+                given.push_back("wheel" + std::to_string(input.deltaY) + at);
+                break;
+            case Kind::Key:
+                given.push_back("key" + std::to_string(input.key.type) + ":" +
+                                std::to_string(input.key.windows_key_code) + "/" +
+                                std::to_string(input.key.character));
+                break;
+        }
+    }
+    EXPECT_THAT(given, ElementsAre("move@25,35/0", "down0x1@25,35/16", "up0x1@25,35/0",
+                                   "move@25,35/0", "down2x1@25,35/64", "up2x1@25,35/0", "key0:13/0",
+                                   "key3:13/13",  // Enter and its character
+                                   "key2:13/0", "key3:54620/54620", "key3:55357/55357",
+                                   "key3:56832/56832", "wheel-120@25,35/0"));
+}
+
 TEST_F(ScriptedEngineTest, MissingDocumentIsFetchedAgainByReloadingWithoutCache) {
     engine->AddPage(u"http://a/", Page(u"A", ScriptedPage::kNever));
     const auto browser = Create(u"http://a/");

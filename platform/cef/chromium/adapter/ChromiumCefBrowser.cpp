@@ -123,6 +123,34 @@ void ChromiumCefBrowser::CloseDevTools() {
     if (auto tools = backend_->FindBrowser(devToolsId_)) tools->CloseBrowser(true);
 }
 
+void ChromiumCefBrowser::SendMouseClickEvent(const CefMouseEvent& event,
+                                             cef_mouse_button_type_t type, bool mouseUp,
+                                             int clickCount) {
+    if (!IsOpen()) return;
+    InputCommand command = ChromiumInput::MouseClick(event, type, mouseUp, clickCount);
+    page_->DispatchInput(command.method, std::move(command.params));
+}
+
+void ChromiumCefBrowser::SendMouseMoveEvent(const CefMouseEvent& event, bool) {
+    // The protocol has no leave: the page hears the next move, wherever it is.
+    if (!IsOpen()) return;
+    InputCommand command = ChromiumInput::MouseMove(event);
+    page_->DispatchInput(command.method, std::move(command.params));
+}
+
+void ChromiumCefBrowser::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) {
+    if (!IsOpen()) return;
+    InputCommand command = ChromiumInput::MouseWheel(event, deltaX, deltaY);
+    page_->DispatchInput(command.method, std::move(command.params));
+}
+
+void ChromiumCefBrowser::SendKeyEvent(const CefKeyEvent& event) {
+    if (!IsOpen()) return;
+    if (std::optional<InputCommand> command = input_.Key(event)) {
+        page_->DispatchInput(command->method, std::move(command->params));
+    }
+}
+
 void ChromiumCefBrowser::OnCreated(ChromiumBrowser&) {
     if (state_ != State::Creating) return;
     if (!window_ && !MakeWindow()) {

@@ -37,6 +37,7 @@
 #include "cef/chromium/ChromiumBrowser.h"
 #include "cef/chromium/ChromiumBrowserClient.h"
 #include "cef/chromium/adapter/ChromiumCefFrame.h"
+#include "cef/chromium/adapter/ChromiumInput.h"
 
 namespace lumeno::cef::chromium {
 
@@ -118,6 +119,12 @@ public:
     // Headless pages open no windows of their own (drop-down lists included), so there is
     // nothing for a move or a resize to close.
     void NotifyMoveOrResizeStarted() override {}
+    // Input goes to the page as the protocol's Input commands (ChromiumInput.h).
+    void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
+                             int clickCount) override;
+    void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
+    void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override;
+    void SendKeyEvent(const CefKeyEvent& event) override;
 
     // ChromiumBrowserClient methods:
     void OnCreated(ChromiumBrowser& page) override;
@@ -137,6 +144,7 @@ private:
     bool OnWindowClose() override;
     void OnWindowDestroyed() override;
     void OnWindowResized(int width, int height) override;
+    CefBrowserHost& InputHost() override { return *this; }
 
     CefRefPtr<CefLifeSpanHandler> LifeSpanHandler() const;
     void FitPageToWindow();
@@ -169,6 +177,7 @@ private:
 
     BrowserContextMenu menu_;
     int devToolsId_ = 0;
+    ChromiumInput input_;
 };
 
 }  // namespace lumeno::cef::chromium

@@ -35,8 +35,6 @@ using ::testing::HasSubstr;
 
 constexpr win32::TimeMs kBoundMs = 10000;
 
-
-
 class ChromiumBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,6 +183,44 @@ TEST_F(ChromiumBackendTest, TheBrowsersWindowShowsThePagesPixels) {
                                                browser->GetMainFrame()->GetURL(), 0);
     EXPECT_TRUE(harness.RunUntil([&] { return pixel(220, 70) == 0xC80A14; }, kBoundMs));
     EXPECT_EQ(pixel(60, 70), 0xFFFFFFu);
+}
+
+TEST_F(ChromiumBackendTest, TheDesktopsMouseWheelAndKeyboardReachThePage) {
+    auto browser = Open("/input", TestPage::Titled("Input"));
+    ASSERT_TRUE(browser);
+    // A later browser beside it: input goes to the page whose window it lands on, the
+    // engine's newest or not.
+    auto other = Open("/other", TestPage::Titled("Other"));
+    ASSERT_TRUE(other);
+    MoveWindow(other->GetHost()->GetWindowHandle(), 400, 0, 400, 300, TRUE);
+    // A text field at the page's top-left corner, and a record of what the page hears.
+    EXPECT_EQ(Evaluate(browser, R"(
+        window.heard = [];
+        document.body.style.margin = '0';
+        document.body.style.height = '3000px';
+        const form = document.createElement('form');
+        form.innerHTML = '<input id="field" style="width:300px;height:40px">';
+        form.onsubmit = e => { e.preventDefault(); heard.push('submit:' + field.value); };
+        document.body.appendChild(form);
+        addEventListener('mousedown', e => heard.push('down:' + e.button + '@' + e.clientX + ',' + e.clientY));
+        addEventListener('mouseup', e => heard.push('up:' + e.button));
+        addEventListener('keydown', e => heard.push('key:' + e.key));
+        addEventListener('scroll', () => heard.push('scrolled'), {once: true});
+        'ready')"),
+              Json("ready"));
+    const HWND view = GetWindow(browser->GetHost()->GetWindowHandle(), GW_CHILD);
+    POINT at{20, 15};
+    ClientToScreen(view, &at);
+    win32::DesktopControl desktop;
+    desktop.Click(win32::MouseButton::Left, at);
+    desktop.TypeText(u"안녕 😀");
+    desktop.KeyDown(VK_RETURN);  // its character comes from the loop's TranslateMessage
+    desktop.KeyUp(VK_RETURN);
+    desktop.Wheel(at, -3 * WHEEL_DELTA);
+    const Json expected = {"down:0@20,15", "up:0", "key:Enter", "submit:안녕 😀", "scrolled"};
+    EXPECT_TRUE(harness.RunUntil([&] { return Evaluate(browser, "heard") == expected; }, kBoundMs))
+        << Evaluate(browser, "heard").dump();
+    EXPECT_GT(Evaluate(browser, "scrollY").get<double>(), 0);
 }
 
 TEST_F(ChromiumBackendTest, PopupWindowIsSizedFromTheFeaturesAndResizesItsPage) {

@@ -117,6 +117,7 @@ bool ChromiumHarness::RunUntil(const std::function<bool()>& done, TimeMs boundMs
         // As the program's loop: every message, then the engine's work.
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
             DispatchMessageW(&msg);
             cef_do_message_loop_work();
         }

@@ -9,11 +9,16 @@
 
 #include "platform/win32/session/DesktopFixture.h"
 #include "win32/base/RunLoop.h"
+#include "win32/gdi32/GdiLock.h"
 #include "win32/gdi32/PixelTarget.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/SessionLockFile.h"
+#include "win32/session/DesktopRequests.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/win32u/DesktopScene.h"
+#include "win32/win32u/UserLock.h"
+#include "win32/win32u/WindowSurfaces.h"
+#include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32::testing {
 namespace {
@@ -319,6 +324,36 @@ TEST_F(DesktopSnapshotTest, TheWholeDesktopAndOneWindowOfEveryProcess) {
     EXPECT_EQ(RunTool({"snapshot"}).status, 2);
     EXPECT_EQ(RunTool({"snapshot", file, "zz"}).status, 2);
     EXPECT_EQ(RunTool({"snapshot", "/nonexistent-folder/x.png"}).status, 1);
+}
+
+TEST_F(DesktopSnapshotTest, PicturesTooLargeForOneFrameComeInParts) {
+    // Noise does not compress: the window's PNG alone is over a frame's bound.
+    const HWND noisy = MakeWindow(u"Noise", {100, 50, 1300, 850});
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(noisy, nullptr, FALSE); }));
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF; };
+    {
+        UserLock lock;
+        GdiLock gdi;
+        Bitmap* surface =
+            GdiObjects::Instance().FindBitmap(SurfaceOf(WindowTable::Instance().Find(noisy)));
+        ASSERT_NE(surface, nullptr);
+        for (std::uint32_t& pixel : surface->pixels) pixel = next();
+        ASSERT_GT(EncodePng(*surface).size(), kMaxCopyData);
+    }
+    const auto window = Picture({"snapshot", file, Hex(noisy)});
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->width, 1200);
+    ASSERT_EQ(window->height, 800);
+    seed = 12345;
+    bool same = true;
+    for (std::uint32_t pixel : window->pixels) same = same && pixel == next();
+    EXPECT_TRUE(same);  // every tile at its place
+    const auto desktop = Picture({"snapshot", file});
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(desktop->At(100 + 7, 50 + 300), window->At(7, 300));
+    EXPECT_EQ(desktop->At(1299, 849), window->At(1199, 799));
+    EXPECT_EQ(ColorOf(desktop->At(1400, 100)), kDesktopBackground);
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ TEST(DesktopProtocolTest, RequestsComeBackAsTheyWent) {
         {17, ChooseMenuRequest{32773}},
         {18, AnswerBoxRequest{-6}},
         {19, SnapshotRequest{0x01010010, SnapshotKind::Backdrop}},
+        {20, SnapshotRequest{0, SnapshotKind::Desktop, {-1, 256, 512, 768}}},
+        {21, PointerRequest{PointerAction::Wheel, ClickButton::Left, {3, -4}, -240}},
+        {22, PointerRequest{PointerAction::Release, ClickButton::Right, {1919, 1079}, 0}},
+        {23, KeyRequest{KeyAction::Type, 0, u"안녕 😀"}},
+        {24, KeyRequest{KeyAction::Up, 0x0D, u""}},
+        {25, PictureStampRequest{}},
     };
     for (const DesktopRequest& q : requests) {
         SCOPED_TRACE(q.id);
@@ -140,6 +146,13 @@ TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
     badTrayClick[13] = 3;
     std::string badSnapshot = EncodeRequest({0, SnapshotRequest{}});
     badSnapshot[9] = 3;
+    std::string badPointer = EncodeRequest({0, PointerRequest{}});
+    badPointer[5] = 4;
+    const std::string bigWheel =
+        EncodeRequest({0, PointerRequest{PointerAction::Wheel, ClickButton::Left, {}, 40000}});
+    const std::string longText =
+        EncodeRequest({0, KeyRequest{KeyAction::Type, 0, std::u16string(kMaxTypedText + 1, u'x')}});
+    const std::string badKey = EncodeRequest({0, KeyRequest{KeyAction::Down, 0x100, u""}});
     FrameWriter hugeCount;
     hugeCount.U8(static_cast<std::uint8_t>(FrameKind::SendMessage));
     hugeCount.U32(1);
@@ -163,12 +176,19 @@ TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
     std::string badStatus = replyBody;
     badStatus[5] = 9;
 
-    for (const std::string& body : {std::string(), valid.substr(0, valid.size() - 1), valid + "x",
-                                    std::string("\x63\0\0\0\0", 5), badButton, badTrayClick,
-                                    badSnapshot, hugeCount.body(), bigCopy.body(), replyBody}) {
+    for (const std::string& body :
+         {std::string(), valid.substr(0, valid.size() - 1), valid + "x",
+          std::string("\x63\0\0\0\0", 5), badButton, badTrayClick, badSnapshot, badPointer,
+          bigWheel, longText, badKey, hugeCount.body(), bigCopy.body(), replyBody}) {
         EXPECT_FALSE(DecodeRequest(body)) << body.size();
     }
     EXPECT_TRUE(DecodeReply(replyBody));
+    reply.status = ReplyStatus::TooLarge;
+    reply.result = PictureSizeResult(1920, 1080);
+    const std::optional<DesktopReply> tooLarge = DecodeReply(EncodeReply(reply));
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(PictureSizeOf(tooLarge->result).cx, 1920);
+    EXPECT_EQ(PictureSizeOf(tooLarge->result).cy, 1080);
     for (const std::string& body : {valid, badStatus, replyBody + "x", replyBody.substr(0, 9)}) {
         EXPECT_FALSE(DecodeReply(body)) << body.size();
     }

@@ -1,5 +1,8 @@
+#include <functional>
+
 #include "WindowTestSupport.h"
 #include "win32/gdi32/PixelTarget.h"
+#include "win32/win32u/DesktopComposer.h"
 #include "win32/win32u/DesktopScene.h"
 #include "win32/win32u/TrayArea.h"
 
@@ -204,8 +207,83 @@ TEST_F(DesktopPictureTest, OpenMenusAndMessageBoxesAreDrawnWhileTheyWait) {
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, 500, 300, 0, h, nullptr);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(ColorOf(seen[1].At(505, 305)), RGB(242, 242, 242));
+    // The places a viewer hit-tests are where the parts are drawn: the box's buttons in
+    // their face colour, the menu's two items (the separator left out) one under the other.
+    const BoxPlaces box = MessageBoxPlacesOf(
+        MessageBoxRecord{h, u"루메노넷 을 종료하시겠습니까?", u"루메노넷", MB_YESNO, 0}, 800, 600);
+    ASSERT_EQ(box.buttons.size(), 2u);
+    EXPECT_EQ(box.buttons[0].answer, IDYES);
+    EXPECT_EQ(box.buttons[1].answer, IDNO);
+    EXPECT_EQ(ColorOf(seen[0].At(box.buttons[1].rect.left + 3, box.buttons[1].rect.top + 3)),
+              RGB(225, 225, 225));
+    PopupMenuRecord shown;
+    shown.at = {500, 300};
+    shown.items = {
+        {32776, u"숨기기", MF_STRING}, {0, u"", MF_SEPARATOR}, {32773, u"종료", MF_STRING}};
+    const MenuPlaces places = MenuPlacesOf(shown, 800, 600);
+    ASSERT_EQ(places.items.size(), 2u);
+    EXPECT_EQ(places.items[1].id, 32773u);
+    EXPECT_EQ(places.items[1].rect.top, places.items[0].rect.bottom + 9);
+    EXPECT_EQ(ColorOf(seen[1].At(places.items[1].rect.left + 2, places.items[1].rect.top + 2)),
+              RGB(242, 242, 242));
+    EXPECT_EQ(places.box.bottom, places.items[1].rect.bottom + 2);
     EXPECT_EQ(desktop.Pixel(505, 305), kDesktopBackground);  // gone once chosen
     DestroyMenu(menu);
+}
+
+TEST_F(DesktopPictureTest, TheStampMovesWithEveryChangeOfThePictureAndOnlyThen) {
+    HWND h = Make(WS_POPUP | WS_VISIBLE, 0, {100, 100, 300, 200});
+    HWND hidden = Make(WS_POPUP, 0, {0, 0, 50, 50});
+    desktop.RunUntilIdle();
+    auto fill = [](HWND w) {
+        HDC dc = GetDC(w);
+        HBRUSH red = CreateSolidBrush(kRed);
+        const RECT r{0, 0, 5, 5};
+        FillRect(dc, &r, red);
+        DeleteObject(red);
+        ReleaseDC(w, dc);
+    };
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = h;
+    icon.uFlags = NIF_ICON;
+    icon.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"pictures taken", [&] { desktop.Picture(), desktop.Backdrop(), desktop.WindowPicture(h); },
+         false},
+        {"a hidden window drawn on", [&] { fill(hidden); }, false},
+        {"a window drawn on", [&] { fill(h); }, true},
+        {"moved", [&] { SetWindowPos(h, nullptr, 120, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+         true},
+        {"resized", [&] { SetWindowPos(h, nullptr, 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER); },
+         true},
+        {"shown", [&] { ShowWindow(hidden, SW_SHOWNA); }, true},
+        {"raised", [&] { SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, true},
+        {"blended",
+         [&] {
+             SetWindowLongPtrW(h, GWL_EXSTYLE, WS_EX_LAYERED);
+             SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
+         },
+         true},
+        {"cut", [&] { SetWindowRgn(h, CreateRectRgn(0, 0, 50, 50), FALSE); }, true},
+        {"a tray icon", [&] { Shell_NotifyIconW(NIM_ADD, &icon); }, true},
+        {"hidden", [&] { ShowWindow(h, SW_HIDE); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = desktop.PictureStamp();
+        step.act();
+        EXPECT_EQ(desktop.PictureStamp() != before, step.changes) << step.what;
+    }
+    desktop.RunUntilIdle();
+    const std::uint64_t settled = desktop.PictureStamp();
+    desktop.RunUntilIdle();
+    EXPECT_EQ(desktop.PictureStamp(), settled);  // an idle desktop keeps its stamp
+    Shell_NotifyIconW(NIM_DELETE, &icon);
 }
 
 TEST_F(DesktopPictureTest, SavedPicturesArePngFiles) {

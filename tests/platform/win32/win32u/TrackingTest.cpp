@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <tuple>
+
 #include "platform/win32/win32u/WindowTestSupport.h"
 
 namespace lumeno::win32::testing {
@@ -249,6 +252,58 @@ TEST_F(InputTest, MouseLeaveArrivesOnceAfterTrackMouseEvent) {
     ASSERT_TRUE(TrackMouseEvent(&tme));  // not over the window: the leave comes at once
     desktop.RunUntilIdle();
     EXPECT_EQ(Names(Messages(h)), (Seq{"MOUSELEAVE"}));
+}
+
+TEST_F(InputTest, KeysAndTextGoToTheFocusAndTheWheelToTheWindowUnderTheCursor) {
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 0, {0, 0, 300, 300});
+    HWND child = Make(WS_CHILD | WS_VISIBLE, 0, {10, 10, 110, 110}, top);
+    HWND other = Make(WS_POPUP | WS_VISIBLE, 0, {400, 0, 500, 100});
+    SetForegroundWindow(top);
+    SetFocus(child);
+    desktop.RunUntilIdle();
+    ClearLog();
+    desktop.KeyDown(VK_RETURN);
+    desktop.KeyUp(VK_RETURN);
+    desktop.KeyDown(VK_LEFT);
+    desktop.TypeText(u"가😀");
+    desktop.Wheel({450, 50}, -WHEEL_DELTA);
+    desktop.Wheel({50, 50}, WHEEL_DELTA);
+    // The program's loop translates what it takes.
+    for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    std::vector<std::tuple<HWND, std::string, WPARAM>> seen;
+    for (const Logged& l : log) {
+        if (l.posted && (l.message == WM_KEYDOWN || l.message == WM_KEYUP || l.message == WM_CHAR ||
+                         l.message == WM_MOUSEWHEEL)) {
+            seen.emplace_back(
+                l.hwnd, Name(l.message),
+                l.message == WM_MOUSEWHEEL ? GET_WHEEL_DELTA_WPARAM(l.wParam) : l.wParam);
+        }
+    }
+    using Row = std::tuple<HWND, std::string, WPARAM>;
+    const auto down = static_cast<WPARAM>(-WHEEL_DELTA);
+    EXPECT_EQ(seen, (std::vector<Row>{
+                        Row{child, "KEYDOWN", VK_RETURN}, Row{child, "CHAR", u'\r'},  // translated
+                        Row{child, "KEYUP", VK_RETURN}, Row{child, "KEYDOWN", VK_LEFT},
+                        Row{child, "CHAR", 0xAC00}, Row{child, "CHAR", 0xD83D},
+                        Row{child, "CHAR", 0xDE00}, Row{other, "MOUSEWHEEL", down},
+                        Row{child, "MOUSEWHEEL", WHEEL_DELTA}}));
+    // Unhandled, the child's wheel reaches its parent, with the cursor in screen coordinates.
+    const auto toTop = std::find_if(log.begin(), log.end(), [&](const Logged& l) {
+        return l.hwnd == top && l.message == WM_MOUSEWHEEL;
+    });
+    ASSERT_NE(toTop, log.end());
+    EXPECT_FALSE(toTop->posted);
+    EXPECT_EQ(GET_X_LPARAM(toTop->lParam), 50);
+    EXPECT_EQ(GET_Y_LPARAM(toTop->lParam), 50);
+    // Without a focus the keys go to the active window.
+    SetFocus(nullptr);
+    ClearLog();
+    desktop.KeyDown(VK_TAB);
+    desktop.RunUntilIdle();
+    EXPECT_EQ(Names(Messages(top)), (Seq{"KEYDOWN", "CHAR"}));
 }
 
 TEST_F(InputTest, ClassCursorIsSetOverTheClientAreaAndHandledSetCursorKeepsTheShape) {
