@@ -327,6 +327,41 @@ TEST_F(FramedSocketTest, ALengthOverTheBoundBreaksTheStreamBeforeItsBodyComes) {
     EXPECT_EQ(socket->TakeFrame(), std::nullopt) << "nothing of a broken stream is handed out";
 }
 
+TEST_F(FramedSocketTest, AFramesBodyIsReadOnlyOnceItsSizeIsAdmitted) {
+    std::vector<std::size_t> asked;
+    auto refuse = [&](std::size_t size) {
+        asked.push_back(size);
+        return false;
+    };
+    auto admit = [&](std::size_t size) {
+        asked.push_back(size);
+        return true;
+    };
+    Write(Frame(std::string(100000, 'b')) + Frame("two"));
+    EXPECT_EQ(socket->ReadFrame(refuse), std::nullopt);
+    EXPECT_TRUE(socket->open());
+    EXPECT_LT(socket->Held(), 100u) << "the refused body stays in the socket";
+    EXPECT_EQ(socket->ReadFrame(admit)->size(), 100000u) << "asked again, admitted";
+    EXPECT_LT(socket->Held(), 100u) << "a frame handed out is held no more";
+    EXPECT_EQ(socket->ReadFrame(admit), "two");
+    EXPECT_EQ(asked, (std::vector<std::size_t>{100004, 100004, 7}));
+
+    // A frame that comes in pieces is asked for once and counts in full from then on.
+    asked.clear();
+    const std::string third = Frame(std::string(5000, 'c'));
+    Write(third.substr(0, 10));
+    EXPECT_EQ(socket->ReadFrame(admit), std::nullopt);
+    EXPECT_GE(socket->Held(), third.size());
+    Write(third.substr(10));
+    EXPECT_EQ(socket->ReadFrame(admit), third.substr(4));
+    EXPECT_EQ(asked, (std::vector<std::size_t>{5004}));
+
+    Write(std::string("\x05\x10\x10\x00", 4) + "rest");
+    EXPECT_EQ(socket->ReadFrame(admit), std::nullopt);
+    EXPECT_FALSE(socket->open()) << "a length over the bound is never offered";
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(FramedSocketTest, ClosingEndsTheSocketAfterWhatWasSent) {
     Write(Frame("last"));
     close(peer);
@@ -351,6 +386,7 @@ TEST_F(FramedSocketTest, OutputTheSocketCannotTakeYetWaitsForFlush) {
     }
     EXPECT_EQ(body->size(), big.size());
     EXPECT_FALSE(socket->HasPendingOutput());
+    EXPECT_LT(socket->Held(), 100u) << "sent output is held no more";
 }
 
 }  // namespace
