@@ -2,6 +2,10 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "PageFiles.h"
 
 namespace lumeno::peers {
@@ -51,6 +55,7 @@ std::optional<Alert> AlertOf(const httplib::Request& request, std::string& error
 
 struct WebService::Server {
     httplib::Server http;
+    std::atomic<bool> served{false};  // Run has returned
 };
 
 WebService::WebService(AlertSink alerts, Report report) : server_(std::make_unique<Server>()) {
@@ -108,8 +113,21 @@ bool WebService::Listen(std::uint16_t port) {
     return true;
 }
 
-void WebService::Run() { server_->http.listen_after_bind(); }
+void WebService::Run() {
+    server_->http.listen_after_bind();
+    server_->served = true;
+}
 
-void WebService::Stop() { server_->http.stop(); }
+void WebService::Stop() {
+    // The server's stop does nothing until its loop has started, and the loop would then
+    // serve on for good: a stop right after the start (the input closed at once) waits for
+    // the loop first, a moment at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server_->http.is_running() && !server_->served &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server_->http.stop();
+}
 
 }  // namespace lumeno::peers

@@ -45,6 +45,7 @@ public:
     std::uint16_t port() const { return port_; }
     // Serves until Stop.
     void Run();
+    // From another thread: makes Run return, also when it has only just been started.
     void Stop();
 
 private:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -113,6 +114,26 @@ TEST_F(WebServiceTest, RaisesAnAlertFromJsonOrFormFieldsAndRefusesAnythingElse) 
         EXPECT_NE(reply->body.find(r.why), std::string::npos) << r.body << ": " << reply->body;
     }
     EXPECT_EQ(Alerts().size(), 2u);
+}
+
+// The service ends when its input closes, which may be right after it started: a stop
+// that comes before the server's loop has begun still ends it.
+TEST(WebServiceStopTest, AStopRightAfterTheStartEndsTheServer) {
+    for (int round = 0; round < 50; ++round) {
+        WebService web([](const Alert&) {}, [](const std::string&) {});
+        ASSERT_TRUE(web.Listen(0));
+        std::promise<void> ended;
+        std::future<void> end = ended.get_future();
+        std::thread serving([&] {
+            web.Run();
+            ended.set_value();
+        });
+        web.Stop();
+        const bool stopped = end.wait_for(10s) == std::future_status::ready;
+        if (!stopped) web.Stop();  // so that the thread can be joined and the failure shown
+        serving.join();
+        ASSERT_TRUE(stopped) << "round " << round;
+    }
 }
 
 }  // namespace
