@@ -43,8 +43,17 @@ std::u16string Field(std::u16string_view tag, std::u16string_view value) {
 
 std::u16string WithFullWidthPercent(std::u16string_view text) {
     std::u16string s(text);
-    for (char16_t& c : s) {
-        if (c == u'%') c = kFullWidthPercent;
+    // Most texts hold no '%': the library's byte search finds the candidates, the bytes
+    // 0x25 of '%' itself whichever half of a unit they stand in, and each is checked whole.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t size = s.size() * sizeof(char16_t);
+    for (size_t at = 0; at < size;) {
+        const void* found = std::memchr(bytes + at, u'%', size - at);
+        if (found == nullptr) break;
+        const size_t byte = static_cast<size_t>(static_cast<const unsigned char*>(found) - bytes);
+        char16_t& unit = s[byte / sizeof(char16_t)];
+        if (unit == u'%') unit = kFullWidthPercent;
+        at = byte + 1;
     }
     return s;
 }

@@ -290,5 +290,13 @@ void CMyBrowserFrame::SaveGeometry() {
 }
 
 void CMyBrowserFrame::PaintBorderBand() {
-    // The band is drawn with the drawing layer's device contexts once they exist.
+    CWindowDC dc(this);
+    RECT whole{};
+    GetWindowRect(&whole);
+    ::OffsetRect(&whole, -whole.left, -whole.top);
+    RECT inside = whole;
+    ::InflateRect(&inside, -::GetSystemMetrics(SM_CXFRAME), -::GetSystemMetrics(SM_CYFRAME));
+    // Only the sizing frame's band takes the colour; the view covers the rest.
+    dc.ExcludeClipRect(&inside);
+    dc.FillSolidRect(&whole, m_crBorder);
 }

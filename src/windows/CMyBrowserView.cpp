@@ -111,7 +111,21 @@ const MessageMap& CMyBrowserView::ClassMessageMap() {
 
 const MessageMap& CMyBrowserView::GetMessageMap() const { return ClassMessageMap(); }
 
-BOOL CMyBrowserView::OnEraseBkgnd(HDC) { return FALSE; }
+BOOL CMyBrowserView::OnEraseBkgnd(HDC hDC) {
+    RECT client{};
+    GetClientRect(&client);
+    ::InflateRect(&client, -1, -1);
+    CDC* dc = CDC::FromHandle(hDC);
+    CPen pen(PS_SOLID, kBorderWidth, kBorderColor);
+    CPen* previous = dc->SelectObject(&pen);
+    dc->MoveTo(client.left, client.top);
+    dc->LineTo(client.right, client.top);
+    dc->LineTo(client.right, client.bottom);
+    dc->LineTo(client.left, client.bottom);
+    dc->LineTo(client.left, client.top);
+    dc->SelectObject(previous);
+    return FALSE;
+}
 
 void CMyBrowserView::OnSize(UINT nType, int cx, int cy) {
     NotifyHostMoveOrResize();

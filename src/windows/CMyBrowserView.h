@@ -32,6 +32,9 @@ public:
     static constexpr UINT kQueueIntervalMs = 100;
     static constexpr UINT_PTR kLoadWatchdogTimer = 50002;
     static constexpr UINT kLoadWatchdogMs = 5000;
+    // The grey line drawn round the client area on erasing; the browser covers the rest.
+    static constexpr int kBorderWidth = 2;
+    static constexpr COLORREF kBorderColor = RGB(200, 200, 200);
 
     CMyBrowserView();
     // Deletes every record still queued (each under the lock), then lets the browser go.

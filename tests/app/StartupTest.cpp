@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "win32/Windows.h"
@@ -35,6 +37,23 @@ protected:
     static bool Has(const std::string& line, const std::string& part) {
         return line.find(part) != std::string::npos;
     }
+    // The slot on the desktop of the program whose controller `controller` is.
+    static unsigned SlotOf(HWND controller) {
+        return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(controller) >> 24);
+    }
+    // What a program of desktop slot `slot` left in the session: mutexes (none is held by
+    // this process), its socket, window directory and slot lock. One path a line.
+    std::string LeftInSession(unsigned slot) const {
+        std::string left;
+        for (const auto& entry : fs::directory_iterator(session() / "mutexes")) {
+            left += entry.path().string() + "\n";
+        }
+        for (const char* kind : {".sock", ".lock", ".windows"}) {
+            const fs::path file = session() / "windows" / (std::to_string(slot) + kind);
+            if (fs::exists(fs::symlink_status(file))) left += file.string() + "\n";
+        }
+        return left;
+    }
 };
 
 TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilItCloses) {
@@ -56,6 +75,8 @@ TEST_F(StartupTest, FirstRunMakesTheConfigurationFileAndAHiddenControllerUntilIt
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
+    // Its end took its mutex, socket and slot with it.
+    EXPECT_EQ(LeftInSession(SlotOf(controller)), "");
     EXPECT_FALSE(MutexHeld(u"Lumeno.ZINTRA"));
 }
 
@@ -76,6 +97,7 @@ TEST_P(ChromiumStopTest, RunsTheShutdownAndLeavesNothing) {
     const fs::path profile = program.parent_path() / "cache";
     auto lumeno = Start(program);
     ASSERT_TRUE(PumpUntil([] { return FindWindowW(u"LumenoNetClass", nullptr) != nullptr; }, 30s));
+    const unsigned slot = SlotOf(FindWindowW(u"LumenoNetClass", nullptr));
     // The engine keeps its data in the installation's "cache" folder.
     EXPECT_TRUE(fs::is_symlink(profile / "SingletonLock"));
 
@@ -91,6 +113,7 @@ TEST_P(ChromiumStopTest, RunsTheShutdownAndLeavesNothing) {
     EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
         << ProcessesOfThisTest();
     EXPECT_EQ(LeftOutside(), "");
+    EXPECT_EQ(LeftInSession(slot), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ChromiumStopTest,
@@ -99,6 +122,37 @@ INSTANTIATE_TEST_SUITE_P(Ways, ChromiumStopTest,
                                            StopCase{"Interrupted", SIGINT},
                                            StopCase{"HungUp", SIGHUP}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(StartupTest, OnChromiumAKilledProgramsEngineFolderGoesAtTheNextStart) {
+    if (!UseChromium()) GTEST_SKIP() << "chromium is not installed";
+    const fs::path program = Install("install");
+    const auto engineFolders = [&] {
+        std::vector<fs::path> folders;
+        for (const auto& entry : fs::directory_iterator(TempFolder())) {
+            if (entry.path().filename().string().starts_with("lumeno-engine-"))
+                folders.push_back(entry.path());
+        }
+        return folders;
+    };
+    auto killed = Start(program);
+    ASSERT_TRUE(PumpUntil([&] { return engineFolders().size() == 1; }, 30s));
+    const fs::path left = engineFolders().front();
+    ASSERT_TRUE(WaitForControllers(1));
+    ASSERT_EQ(kill(killed->pid(), SIGKILL), 0);
+    ASSERT_TRUE(killed->Wait(10s).has_value());
+    ASSERT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
+        << ProcessesOfThisTest();
+    ASSERT_TRUE(fs::exists(left)) << "nothing ran to remove it";
+
+    auto next = Start(program);
+    EXPECT_TRUE(PumpUntil([&] { return !fs::exists(left) && engineFolders().size() == 1; }, 30s));
+    ASSERT_TRUE(WaitForControllers(1));
+    ASSERT_EQ(kill(next->pid(), SIGTERM), 0);
+    EXPECT_TRUE(ExitedWith(*next, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
+        << ProcessesOfThisTest();
+    EXPECT_EQ(LeftOutside(), "");
+}
 
 TEST_F(StartupTest, ASecondSignalDuringTheShutdownEndsTheProgramAtOnce) {
     const fs::path program = Install("install");

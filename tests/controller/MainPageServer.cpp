@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@ struct MainPageServer::State {
     std::vector<std::string> received;
     std::vector<std::string> rooms;
     std::deque<std::string> outgoing;
+    std::map<std::string, std::string> pages;  // added by the test
     httplib::Server server;
     int port = 0;
     std::atomic<int> requests{0};
@@ -52,6 +54,15 @@ MainPageServer::MainPageServer(std::string onLoad) : state_(std::make_unique<Sta
         s.received.push_back(req.body);
         res.status = 204;
     });
+    s.server.Get(".*", [&s](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        const auto page = s.pages.find(req.path);
+        if (page == s.pages.end()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(page->second, "text/html; charset=utf-8");
+    });
     s.port = s.server.bind_to_any_port("127.0.0.1");
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
 }
@@ -61,8 +72,10 @@ MainPageServer::~MainPageServer() {
     state_->thread.join();
 }
 
-std::string MainPageServer::Url() const {
-    return "http://127.0.0.1:" + std::to_string(state_->port) + "/tt";
+std::string MainPageServer::Url() const { return Url("/tt"); }
+
+std::string MainPageServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(state_->port) + path;
 }
 
 int MainPageServer::Port() const { return state_->port; }
@@ -87,4 +100,14 @@ bool MainPageServer::HasReceived(const std::string& text) const {
 void MainPageServer::Send(std::string packet) {
     std::lock_guard lock(state_->mutex);
     state_->outgoing.push_back(std::move(packet));
+}
+
+void MainPageServer::AddPage(const std::string& path, const std::string& onLoad,
+                             const std::string& body) {
+    std::lock_guard lock(state_->mutex);
+    state_->pages[path] =
+        "<!DOCTYPE html><html><head><title></title><script>"
+        "function JSRecv(t) { fetch('/got', {method: 'POST', body: t}); }"
+        "addEventListener('load', function() {" +
+        onLoad + "});</script></head><body>" + body + "</body></html>";
 }

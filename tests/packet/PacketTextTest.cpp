@@ -26,6 +26,25 @@ TEST(PacketText, Constructors) {
     EXPECT_EQ(PacketText(u"<PKT><A>5%</A></PKT>").GetText(), u"<PKT><A>5\uFF05</A></PKT>");
 }
 
+TEST(PacketText, TheTextConstructorTurnsEveryPercentSignFullWidthAndNothingElse) {
+    // Units whose halves hold the byte of '%' (0x25) stay as they are, wherever they stand.
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"%", u"\uFF05"},
+        {u"%%a%", u"\uFF05\uFF05a\uFF05"},
+        {u"\u2525\u25AC\uAC25\u2500", u"\u2525\u25AC\uAC25\u2500"},
+        {u"\u2525%\uAC25%\u2525", u"\u2525\uFF05\uAC25\uFF05\u2525"},
+        {u"\U0001F625%", u"\U0001F625\uFF05"},
+        {std::u16string(1000, u'x') + u"%", std::u16string(1000, u'x') + u"\uFF05"},
+        {u"", u""},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(PacketText(text).GetText(), expected) << Ascii(text);
+        PacketText set(0);
+        set.SetText(text);
+        EXPECT_EQ(set.GetText(), expected) << Ascii(text);
+    }
+}
+
 TEST(PacketText, ByteConstructorDecodesAnsiUpToTheFirstZero) {
     struct Case {
         const char* name;

@@ -1,6 +1,6 @@
 // The chat window frame on the scripted engine and the virtual clock: placement by kind
 // and profile, appearance, the page's address, the region, the trading-program window's
-// limits, the start-up timers, following the opener, opacity and closing.
+// limits and frame band, the start-up timers, following the opener, opacity and closing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "app/UserProfile.h"
 #include "cef/scripted/ScriptedPage.h"
 #include "win32/Windows.h"
+#include "win32/win32u/DesktopScene.h"
 #include "windows/CMyBrowserFrame.h"
 
 inline void PrintTo(const RECT& r, std::ostream* os) {
@@ -418,6 +419,39 @@ TEST_F(CMyBrowserFrameTest, TheBorderColourIsReadOnlyWhenThePacketNamesIt) {
         EXPECT_EQ(frame->GetBorderColor(), c.colour);
         frame->DestroyWindow();
     }
+}
+
+TEST_F(CMyBrowserFrameTest, ATradingProgramPagePaintsItsFrameBandInTheBorderColour) {
+    constexpr COLORREF kBand = RGB(10, 200, 30);
+    const std::u16string fields =
+        u"<BORDERCOLOR>" + Decimal(static_cast<int>(kBand)) + u"</BORDERCOLOR><XGAP>-3</XGAP>";
+    // At (0, 0, 1295, 800): XGAP -3 uncovers 3 of the band's 4 pixels at the left, the top
+    // and the right; the bottom stays cut by YGAP.
+    CMyBrowserFrame* page = Open(u"<TP>5</TP>" + fields);
+    ASSERT_TRUE(page);
+    for (const POINT p : {POINT{1, 400}, POINT{3, 400}, POINT{600, 1}, POINT{600, 3},
+                          POINT{1291, 400}, POINT{1293, 400}}) {
+        EXPECT_EQ(desktop.Pixel(p.x, p.y), kBand) << p.x << "," << p.y;
+    }
+    EXPECT_NE(desktop.Pixel(4, 400), kBand) << "the view begins inside the band";
+    EXPECT_EQ(desktop.Pixel(0, 400), win32::kDesktopBackground) << "cut by the region";
+    EXPECT_EQ(desktop.Pixel(600, 797), win32::kDesktopBackground);
+
+    // Activation paints the band again, in place of the default frame.
+    {
+        CWindowDC dc(page);
+        dc.FillSolidRect(0, 0, 1295, 800, RGB(1, 2, 3));
+    }
+    ASSERT_EQ(desktop.Pixel(2, 400), RGB(1, 2, 3));
+    EXPECT_TRUE(page->SendMessage(WM_NCACTIVATE, FALSE));
+    EXPECT_EQ(desktop.Pixel(2, 400), kBand);
+    page->DestroyWindow();
+
+    // Other kinds keep the default frame.
+    CMyBrowserFrame* plain = Open(u"<XX>0</XX><YY>0</YY>" + fields);
+    ASSERT_TRUE(plain);
+    EXPECT_NE(desktop.Pixel(2, 300), kBand);
+    EXPECT_NE(desktop.Pixel(2, 300), win32::kDesktopBackground);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The chat view on the scripted engine and the virtual clock: the page's window commands
 // (a table: one row per command with the packet and the window state or message it gives),
-// placement and side windows, the queue to JSRecv and the load watchdog.
+// placement and side windows, the queue to JSRecv, the load watchdog and the grey border.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -384,6 +384,29 @@ TEST_F(CMyBrowserViewTest, ScriptsNavigationsAndReloadsReachThePageOnlyOnceItsBr
     // Nothing can be dropped onto the page.
     EXPECT_THAT(desktop.RevokedDragDrops(),
                 ElementsAre(GetWindow(BrowserOf(*frame)->GetHost()->GetWindowHandle(), GW_CHILD)));
+}
+
+TEST_F(CMyBrowserViewTest, ErasingDrawsAGreyLineTwoPixelsWideRoundTheClientArea) {
+    constexpr COLORREF kGrey = RGB(200, 200, 200);
+    // Without gaps the region shows the whole client area, (4, 4) to (396, 596).
+    CMyBrowserFrame* frame = Open(u"<XX>0</XX><YY>0</YY><XGAP>0</XGAP><YGAP>0</YGAP>", 0);
+    ASSERT_TRUE(frame);
+    for (const POINT p : {POINT{4, 4}, POINT{5, 300}, POINT{4, 300}, POINT{200, 4}, POINT{200, 5},
+                          POINT{394, 300}, POINT{395, 300}, POINT{200, 594}, POINT{395, 595}}) {
+        EXPECT_EQ(desktop.Pixel(p.x, p.y), kGrey) << p.x << "," << p.y;
+    }
+    EXPECT_NE(desktop.Pixel(6, 300), kGrey) << "nothing else is painted";
+    EXPECT_NE(desktop.Pixel(200, 6), kGrey);
+
+    // Resized with its browser in place, the line follows the new client area; the browser
+    // covers everything inside its outer pixel.
+    desktop.AdvanceBy(100);
+    ASSERT_TRUE(BrowserOf(*frame));
+    frame->SetWindowPos(nullptr, 0, 0, 500, 700, SWP_NOZORDER);
+    desktop.AdvanceBy(10);
+    for (const POINT p : {POINT{4, 300}, POINT{495, 300}, POINT{300, 4}, POINT{300, 695}}) {
+        EXPECT_EQ(desktop.Pixel(p.x, p.y), kGrey) << p.x << "," << p.y;
+    }
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 //   config/   its XDG_CONFIG_HOME: the crash reporter's database, should one start;
 //   cache/    its XDG_CACHE_HOME: dconf and font caches;
 //   home/     its HOME: the certificate store (~/.pki);
-//   profile/  the profile, when the run has none of its own (made by chromium).
+//   profile/  the profile, when the run has none of its own (made by chromium);
+//   owner.lock  held by the making process for the run's life (an open-file-description
+//             lock, which the kernel drops however its holder ends).
 //
-// Only a process that ends without removing it (killed by SIGKILL) leaves it behind.
+// Only a process that ends without removing it (killed by SIGKILL) leaves it behind; the
+// next run folder made under the same TMPDIR removes such folders: those named so, of this
+// user, whose owner.lock is there and held by nobody. A folder without that file (another
+// program's, or one whose maker died before it was locked) is never touched.
 //
 // Thread: any; not copyable. The destructor removes a folder still made.
 #pragma once
@@ -20,13 +25,16 @@ namespace lumeno::cef::chromium {
 
 class ChromiumRunFolder {
 public:
+    static constexpr const char* kOwnerLock = "owner.lock";
+
     ChromiumRunFolder() = default;
     ~ChromiumRunFolder();
     ChromiumRunFolder(const ChromiumRunFolder&) = delete;
     ChromiumRunFolder& operator=(const ChromiumRunFolder&) = delete;
 
     // Makes a new run folder with its subfolders, all mode 0700, removing the one made
-    // before. False with `error` set when it cannot; nothing is left then.
+    // before and the abandoned ones beside it. False with `error` set when it cannot;
+    // nothing is left then.
     bool Make(std::string* error);
     // Removes the folder and everything in it. Nothing happens when none is made.
     void Remove();
@@ -40,7 +48,10 @@ public:
     static bool IsRedirected(const char* assignment);
 
 private:
+    bool TakeOwnerLock();
+
     std::string path_;
+    int ownerLock_ = -1;
 };
 
 }  // namespace lumeno::cef::chromium

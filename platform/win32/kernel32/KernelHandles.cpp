@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "win32/base/ProcessEnd.h"
+
 namespace lumeno::win32 {
 namespace {
 
@@ -15,9 +17,25 @@ struct Table {
     std::uintptr_t next = 0x1000;
 };
 
+void CloseAllAtProcessEnd();
+
 Table& TheTable() {
-    static Table* table = new Table;  // never destroyed: handles may be closed at exit
+    static Table* table = [] {
+        auto* made = new Table;  // never destroyed: handles may be closed at exit
+        ProcessEnd::Add(CloseAllAtProcessEnd);
+        return made;
+    }();
     return *table;
+}
+
+// The end of the process closes every handle it still has, as on Windows: a named mutex
+// whose last handle this was goes, lock file and all. Objects a call still uses live on
+// until it ends.
+void CloseAllAtProcessEnd() {
+    Table& table = TheTable();
+    std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> closing;
+    std::lock_guard guard(table.lock);
+    closing.swap(table.objects);
 }
 
 std::uintptr_t Key(HANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }

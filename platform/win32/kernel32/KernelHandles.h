@@ -7,6 +7,11 @@
 // handle fails with ERROR_INVALID_HANDLE instead of reaching a newer object. Null,
 // INVALID_HANDLE_VALUE and the pseudo handles are never handed out.
 //
+// The process's end (ProcessEnd.h) closes every handle still open, as the end of a Windows
+// process does, so a named mutex whose last handle that was takes its lock file with it. A
+// child forked from the process closes nothing at its end; a process killed leaves its
+// lock files to the next last holder (SessionLockFile.h).
+//
 // Thread: any thread; the table has its own lock, never held while an object runs.
 #pragma once
 

@@ -23,6 +23,18 @@ int Fail(DWORD error) {
     return 0;
 }
 
+// Copies n units, each converted to To, in blocks of a fixed count, which the compiler
+// turns into vector code at the optimisation the program is built with.
+template <typename From, typename To>
+void CopyUnits(const From* __restrict from, To* __restrict to, size_t n) {
+    constexpr size_t kBlock = 16;
+    size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j) to[i + j] = static_cast<To>(from[i + j]);
+    }
+    for (; i < n; ++i) to[i] = static_cast<To>(from[i]);
+}
+
 // Places converted units into the caller's buffer, or only counts them when the buffer
 // size is 0. Counting goes on in 64 bits so that a result too large for an int is caught.
 template <typename Unit>
@@ -49,8 +61,7 @@ public:
     bool PutAscii(const Source* units, size_t n) {
         if (buffer_ != nullptr) {
             if (static_cast<size_t>(capacity_ - count_) < n) return false;
-            Unit* at = buffer_ + count_;
-            for (size_t i = 0; i < n; ++i) at[i] = static_cast<Unit>(units[i]);
+            CopyUnits(units, buffer_ + count_, n);
         }
         count_ += static_cast<long long>(n);
         return true;

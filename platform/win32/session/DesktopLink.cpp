@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "win32/base/NameCompare.h"
+#include "win32/base/ProcessEnd.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/WinError.h"
 #include "win32/session/DesktopSlot.h"
@@ -117,6 +118,7 @@ bool DesktopLink::EnsureJoined() {
     listenFd_ = fd;
     folder_ = folder.path;
     socketPath_ = path;
+    [[maybe_unused]] static const bool atEnd = (ProcessEnd::Add(StopServingAtProcessEnd), true);
     slot_ = std::move(slot);
     DesktopSlot* taken = slot_.get();
     WindowTable::Instance().SetProcessSlot(taken->number(), taken->firstSerial(),
@@ -143,6 +145,18 @@ void DesktopLink::Leave() {
     listenFd_ = -1;
     loop_ = nullptr;
     refused_ = false;
+}
+
+void DesktopLink::StopServingAtProcessEnd() {
+    UserLock lock;
+    DesktopLink& link = Instance();
+    if (!link.slot_) return;
+    // Nothing runs the loop any more: the socket and the slot go without it.
+    DesktopSockets::StopListening(link.listenFd_, link.socketPath_);
+    link.listenFd_ = -1;
+    WindowDirectory::Remove(link.folder_, link.slot_->number());
+    link.slot_.reset();
+    WindowTable::Instance().SetProcessSlot(WindowTable::kDefaultProcessSlot);
 }
 
 bool DesktopLink::OnLinkThread() const { return slot_ && std::this_thread::get_id() == thread_; }

@@ -46,6 +46,12 @@
 // DesktopControl) are answered at once. A request that does not decode, or a frame out of
 // place, ends its connection; the process goes on.
 //
+// Ending. The process's end (ProcessEnd.h) stops serving and frees the slot, removing the
+// socket, the window directory and the slot's lock file, as a Windows process's place on
+// the desktop goes with it; the slot's serial file stays, so its next holder does not
+// reuse handles soon. A process killed leaves the files to the slot's next holder. A
+// child forked from the process removes nothing at its end.
+//
 // Bounds, so that no peer can exhaust the process: at most 255 connections are served (a
 // desktop holds at most 255 processes; later ones wait in the socket's backlog until one
 // ends), which also bounds what partial frames hold. When accepting fails for lack of
@@ -113,6 +119,7 @@ private:
     };
     struct IncomingSend;
 
+    static void StopServingAtProcessEnd();
     bool Refuse(const std::string& why);
     bool OnLinkThread() const;
     Connection* Find(std::uint64_t id);

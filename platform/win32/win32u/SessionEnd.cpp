@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "win32/base/Clock.h"
+#include "win32/base/ProcessEnd.h"
 #include "win32/base/RunLoop.h"
 #include "win32/base/TerminationSignals.h"
 #include "win32/user32/WindowMessages.h"
@@ -50,7 +51,9 @@ void EndSessionOnTerminationSignals() {
     if (Clock::IsVirtual()) return;
     TerminationSignals::Watch(RunLoop::Current(), [](int) {
         if (!EndSessionForThread(ENDSESSION_LOGOFF)) return;
-        // Windows ends the program here, as TerminateProcess would: nothing more of it runs.
+        // Windows ends the program here, as TerminateProcess would: nothing more of it runs,
+        // but what it held outside (handles, its place on the desktop) goes with it.
+        ProcessEnd::Run();
         std::fflush(nullptr);
         std::_Exit(0);
     });

@@ -10,10 +10,11 @@
 // EndSessionOnTerminationSignals: from then on SIGTERM, SIGINT and SIGHUP end the session
 // of the calling thread's windows, from that thread's message waits, with ENDSESSION_LOGOFF
 // (TerminationSignals); when every window agreed the process then ends at once with exit
-// code 0 (output flushed, no destructors run), as Windows ends a program once its windows
-// have handled WM_ENDSESSION; when one refused the program goes on. After the first
-// signal, another one ends the process at once. Nothing happens on the virtual clock (unit
-// tests), nor when the process watches already.
+// code 0 (the process's end steps run, ProcessEnd.h, and output is flushed; no
+// destructors run), as Windows ends a program once its windows have handled WM_ENDSESSION;
+// when one refused the program goes on. After the first signal, another one ends the
+// process at once. Nothing happens on the virtual clock (unit tests), nor when the process
+// watches already.
 //
 // Thread: the UI thread.
 #pragma once

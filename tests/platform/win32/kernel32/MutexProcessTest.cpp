@@ -1,12 +1,18 @@
 // Named mutexes between real processes: the helper program holds, waits for or races
 // for a mutex in the same desktop session.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "platform/win32/kernel32/ChildProcess.h"
 #include "platform/win32/kernel32/KernelFixture.h"
 #include "win32/kernel32/KernelHandles.h"
+#include "win32/kernel32/MutexName.h"
 #include "win32/kernel32/Mutexes.h"
 #include "win32/kernel32/WinError.h"
 
@@ -51,6 +57,45 @@ TEST_F(MutexProcessTest, CrashedHoldersMutexIsGone) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Q5VFORLUMENO-5-2");
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(mutex);
+}
+
+TEST_F(MutexProcessTest, AHolderEndingWithoutClosingItsHandleTakesTheLockFileWithIt) {
+    const std::filesystem::path file = session() / "mutexes" / MutexFileName(u"Lumeno.ZINTRA");
+    auto holder = Holder("Lumeno.ZINTRA");
+    ASSERT_EQ(holder->ReadLine(), "created");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    holder->CloseInput();  // it returns from main, its handle still open
+    ASSERT_TRUE(holder->Wait());
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // A second holder keeps the mutex, and its file, when the first ends.
+    auto first = Holder("Lumeno.ZINTRA");
+    ASSERT_EQ(first->ReadLine(), "created");
+    auto second = Holder("Lumeno.ZINTRA");
+    ASSERT_EQ(second->ReadLine(), "exists");
+    first->CloseInput();
+    ASSERT_TRUE(first->Wait());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    second->CloseInput();
+    ASSERT_TRUE(second->Wait());
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(MutexProcessTest, AChildForkedFromTheHolderLeavesItsMutexAloneAtItsEnd) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, u"forked");
+    ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) std::exit(0);  // the end of a process, with this one's handles in it
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(std::filesystem::exists(session() / "mutexes" / MutexFileName(u"forked")));
+    auto other = Holder("forked");
+    EXPECT_EQ(other->ReadLine(), "exists");
+    other->CloseInput();
+    ASSERT_TRUE(other->Wait());
     CloseHandle(mutex);
 }
 

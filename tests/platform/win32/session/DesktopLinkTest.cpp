@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "platform/win32/session/DesktopFixture.h"
@@ -76,6 +77,25 @@ TEST_F(DesktopLinkTest, ProcessesTakeDistinctSlotsAndADeadProcessesSlotIsTakenAg
     EXPECT_NE(reused, old) << "a later holder of the slot starts past the handles of the earlier";
     EXPECT_FALSE(IsWindow(old));
     EXPECT_TRUE(IsWindow(reused));
+}
+
+TEST_F(DesktopLinkTest, AProcessThatEndsTakesItsPlaceOnTheDesktopWithItAndKeepsItsSerials) {
+    ChildProcess& helper = StartHelper();
+    const std::string slot = Ask(helper, "slot").substr(5);
+    HelperWindow(helper, "HelperWindow", "leaving");
+    const std::filesystem::path folder = SocketsFolder();
+    for (const char* kind : {".sock", ".lock", ".windows"}) {
+        ASSERT_TRUE(std::filesystem::exists(folder / (slot + kind))) << kind;
+    }
+    helper.CloseInput();  // it returns from main, on the desktop to the last
+    ASSERT_TRUE(helper.Wait());
+    for (const char* kind : {".sock", ".lock", ".windows"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder / (slot + kind))) << kind;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / (slot + ".serials")));
+    EXPECT_TRUE(std::filesystem::exists(
+        DesktopSockets::SocketPath(SocketsFolder(), DesktopLink::Instance().slot())))
+        << "this process still serves";
 }
 
 TEST_F(DesktopLinkTest, SendMessageBothWaysInsideEachOthersHandlers) {
