@@ -88,6 +88,7 @@ const MessageMap& CFrameWnd::ClassMessageMap() {
     static const MessageMap map(&CWnd::ClassMessageMap,
                                 {
                                     MapMessage<WM_SIZE, &CFrameWnd::OnSize>(),
+                                    MapMessage<WM_SETFOCUS, &CFrameWnd::OnSetFocus>(),
                                     MapMessage<WM_CLOSE, &CFrameWnd::OnClose>(),
                                     MapMessage<WM_NCDESTROY, &CFrameWnd::OnNcDestroy>(),
                                 });
@@ -95,6 +96,15 @@ const MessageMap& CFrameWnd::ClassMessageMap() {
 }
 
 const MessageMap& CFrameWnd::GetMessageMap() const { return ClassMessageMap(); }
+
+void CFrameWnd::OnSetFocus(CWnd* pOldWnd) {
+    HWND view = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
+    if (view == nullptr) {
+        CWnd::OnSetFocus(pOldWnd);
+        return;
+    }
+    ::SetFocus(view);
+}
 
 void CFrameWnd::OnSize(UINT nType, int cx, int cy) {
     CWnd::OnSize(nType, cx, cy);

@@ -67,6 +67,9 @@ protected:
 
     // Resizing lays the view out again (except when minimised).
     void OnSize(UINT nType, int cx, int cy);
+    // The focus given to the frame goes on to its view, so the keys typed reach the view
+    // (the frame's activation gives it the focus); a frame without a view keeps it.
+    void OnSetFocus(CWnd* pOldWnd);
     // Closing a frame destroys it.
     void OnClose();
     void OnNcDestroy();

@@ -146,6 +146,11 @@ HWND BrowserWindow::Create(const CefWindowInfo& info, Owner& owner) {
 
 void BrowserWindow::Detach(HWND window) { SetWindowLongPtrW(window, GWLP_USERDATA, 0); }
 
+void BrowserWindow::FocusPage(HWND window) {
+    HWND page = GetWindow(window, GW_CHILD);
+    if (page != nullptr && GetFocus() != page) SetFocus(page);
+}
+
 HWND BrowserWindow::RootOf(HWND window) {
     while ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) && GetParent(window)) {
         window = GetParent(window);

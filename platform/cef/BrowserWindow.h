@@ -53,6 +53,9 @@ public:
     static HWND Create(const CefWindowInfo& info, Owner& owner);
     // The owner stops hearing from `window`, which stays as it is.
     static void Detach(HWND window);
+    // The page's view of `window` (a browser's window) takes the desktop's keyboard focus,
+    // so the keys typed reach the browser's host (PageInput.h).
+    static void FocusPage(HWND window);
     // The window at the top of `window`'s parent chain; `window` itself when top-level.
     static HWND RootOf(HWND window);
     // What the page's view of `window` (a browser's window) shows from now on; it repaints.

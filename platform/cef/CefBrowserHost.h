@@ -42,6 +42,11 @@ public:
     // The window hosting the browser is about to move or change size, so the engine
     // closes what the page has open over it (a drop-down list, for instance).
     virtual void NotifyMoveOrResizeStarted() = 0;
+    // `focus` true: the browser's page view takes the desktop's keyboard focus and the page
+    // is told it has the focus, so the page's focused element receives the keys typed from
+    // then on. False: the page is told it lost the focus; the desktop's focus stays where it
+    // is. Nothing happens on a browser that is not open.
+    virtual void SetFocus(bool focus) = 0;
 
     // The user's input for the page, as its view receives it from the desktop: a button
     // pressed or released (`clickCount` presses in a row), the mouse moved (`mouseLeave`:

@@ -80,6 +80,12 @@ bool PageInput::Handle(HWND page, CefBrowserHost& host, UINT message, WPARAM wPa
         case WM_CHAR:
             Key(host, KEYEVENT_CHAR, wParam);
             return true;
+        case WM_SETFOCUS:
+            host.SetFocus(true);
+            return true;
+        case WM_KILLFOCUS:
+            host.SetFocus(false);
+            return true;
         default:
             return false;
     }

@@ -11,6 +11,8 @@
 //   WM_MOUSEWHEEL                        SendMouseWheelEvent (the point made the view's own)
 //   WM_KEYDOWN, WM_KEYUP                 SendKeyEvent, raw key down and key up
 //   WM_CHAR                              SendKeyEvent, the character
+//   WM_SETFOCUS, WM_KILLFOCUS            SetFocus(true/false): the page has the focus
+//                                        while its view has the desktop's
 //
 // Positions are the view's client coordinates; the buttons held go along as modifiers.
 //

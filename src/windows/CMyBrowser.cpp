@@ -57,6 +57,7 @@ LRESULT CMyBrowser::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!PointerLoan::Covers(lParam)) return 0;
         m_browser = reinterpret_cast<CefBrowser*>(lParam);
         FitBrowser();
+        if (::GetFocus() == m_hWnd) m_browser->GetHost()->SetFocus(true);
         return 0;
     }
     if (message == UWM_PACKET) {
@@ -79,6 +80,7 @@ const MessageMap& CMyBrowser::ClassMessageMap() {
                                     MapMessage<WM_CLOSE, &CMyBrowser::OnClose>(),
                                     MapMessage<WM_GETMINMAXINFO, &CMyBrowser::OnGetMinMaxInfo>(),
                                     MapMessage<WM_SIZING, &CMyBrowser::OnSizing>(),
+                                    MapMessage<WM_SETFOCUS, &CMyBrowser::OnSetFocus>(),
                                 });
     return map;
 }
@@ -136,6 +138,10 @@ void CMyBrowser::OnClose() {
 }
 
 void CMyBrowser::OnGetMinMaxInfo(MINMAXINFO* lpMMI) { CWnd::OnGetMinMaxInfo(lpMMI); }
+
+void CMyBrowser::OnSetFocus(CWnd*) {
+    if (m_browser) m_browser->GetHost()->SetFocus(true);
+}
 
 void CMyBrowser::FitBrowser() {
     HWND browserWindow = m_browser ? m_browser->GetHost()->GetWindowHandle() : nullptr;

@@ -10,7 +10,9 @@
 // after creation (timer 10000) it asks for its browser and starts the entry, which runs
 // on timer 10002 every 100 ms; CLOSESEC seconds after the entry (timer 10003), a CMD 1
 // from its page or the user closes it, and the object deletes itself with its window.
-// The window never takes the activation when clicked (WS_EX_NOACTIVATE).
+// The window never takes the activation when clicked (WS_EX_NOACTIVATE); only when its
+// page's CMD 3 brings it to the foreground does it get the focus, which it hands to its
+// browser.
 //
 // The page's packets (UWM_PACKET, posted by the client handler; the window owns them):
 // GBN 9000 commands 1 close, 2 minimise, 3 maximise or restore, 10–18 drag and resize, 20
@@ -66,6 +68,8 @@ protected:
     BOOL OnEraseBkgnd(HDC hDC);
     void OnClose();
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    // The focus goes on to the browser, so the page's focused element receives the keys.
+    void OnSetFocus(CWnd* pOldWnd);
 
 private:
     void BeginEntry();

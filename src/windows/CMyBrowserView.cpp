@@ -104,6 +104,7 @@ const MessageMap& CMyBrowserView::ClassMessageMap() {
                                     MapMessage<WM_CLOSE, &CMyBrowserView::OnClose>(),
                                     MapMessage<WM_PAINT, &CMyBrowserView::OnPaint>(),
                                     MapMessage<WM_TIMER, &CMyBrowserView::OnTimer>(),
+                                    MapMessage<WM_SETFOCUS, &CMyBrowserView::OnSetFocus>(),
                                 });
     return map;
 }
@@ -166,6 +167,12 @@ void CMyBrowserView::OnBrowserCreated(CefBrowser* browser) {
     SetTimer(kQueueTimer, kQueueIntervalMs);
     SetTimer(kLoadWatchdogTimer, kLoadWatchdogMs);
     FitBrowser();
+    // A window activated before its browser came holds the focus for it.
+    if (m_browser && ::GetFocus() == m_hWnd) m_browser->GetHost()->SetFocus(true);
+}
+
+void CMyBrowserView::OnSetFocus(CWnd*) {
+    if (m_browser) m_browser->GetHost()->SetFocus(true);
 }
 
 void CMyBrowserView::DeliverNextQueued() {

@@ -79,6 +79,8 @@ protected:
     void OnClose();
     void OnPaint();
     void OnTimer(UINT_PTR nIDEvent);
+    // The focus goes on to the browser, so the page's focused element receives the keys.
+    void OnSetFocus(CWnd* pOldWnd);
 
 private:
     void OnBrowserCreated(CefBrowser* browser);

@@ -246,24 +246,42 @@ TEST_F(ViewerAcceptanceTest, APersonUsesLumenoThroughTheViewer) {
     const std::string roomArea = std::to_string(room->left) + "," + std::to_string(room->top + 44) +
                                  "," + std::to_string(room->right) + "," +
                                  std::to_string(room->bottom);
-    const std::optional<Json> darkBefore = Look(browser, "count(" + roomArea + "," + kDark + ")");
-    ASSERT_TRUE(darkBefore);
+    const auto receivedByMember = [&](const std::string& message) {
+        const std::string expected =
+            "<PKT><GBN>3000</GBN><ROOMNO>1</ROOMNO><NICK>데모회원</NICK><MSG>" + message +
+            "</MSG></PKT>" + '\0';
+        std::string received;
+        PumpUntil(
+            [&] {
+                received += member.Receive(expected.size() - received.size(), 100ms);
+                return received.size() >= expected.size();
+            },
+            30s);
+        return received == expected;
+    };
+
+    // The newly opened room has the keyboard: typed without a click, the words reach its
+    // message input.
+    ASSERT_TRUE(browser.Type("바로 입력"));
+    ASSERT_TRUE(browser.PressEnter());
+    EXPECT_TRUE(receivedByMember("바로 입력")) << "typed into the room without a click";
+    std::optional<Json> darkBefore;
+    int darkSeen = -1;
+    // The page shows its own message; counted once the picture stands still.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            darkBefore = Look(browser, "count(" + roomArea + "," + kDark + ")");
+            const bool still = darkBefore && darkBefore->get<int>() == darkSeen;
+            darkSeen = darkBefore ? darkBefore->get<int>() : -1;
+            return still;
+        },
+        30s));
 
     ASSERT_TRUE(ClickAt(browser, room->left + 100, room->bottom - 40));
     ASSERT_TRUE(browser.Type("안녕하세요 루메노"));
     ASSERT_TRUE(browser.PressEnter());
-    const std::string expected = std::string(
-                                     "<PKT><GBN>3000</GBN><ROOMNO>1</ROOMNO><NICK>데모회원</NICK>"
-                                     "<MSG>안녕하세요 루메노</MSG></PKT>") +
-                                 '\0';
-    std::string received;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            received += member.Receive(expected.size() - received.size(), 100ms);
-            return received.size() >= expected.size();
-        },
-        30s));
-    EXPECT_EQ(received, expected) << "the message, whole, at the second member";
+    EXPECT_TRUE(receivedByMember("안녕하세요 루메노"))
+        << "the message, whole, at the second member";
     EXPECT_TRUE(PumpUntil(
         [&] {
             const std::optional<Json> dark = Look(browser, "count(" + roomArea + "," + kDark + ")");

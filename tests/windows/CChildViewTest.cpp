@@ -45,6 +45,7 @@ public:
                       const CefPoint&) override {}
     void CloseDevTools() override {}
     void NotifyMoveOrResizeStarted() override {}
+    void SetFocus(bool) override {}
     void SendMouseClickEvent(const CefMouseEvent&, cef_mouse_button_type_t, bool, int) override {}
     void SendMouseMoveEvent(const CefMouseEvent&, bool) override {}
     void SendMouseWheelEvent(const CefMouseEvent&, int, int) override {}

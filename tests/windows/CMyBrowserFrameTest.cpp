@@ -253,6 +253,36 @@ TEST_F(CMyBrowserFrameTest, TheStartupAddressReachesTheFirstPageOnceAsCommand51)
     EXPECT_THAT(Scripts(*second), IsEmpty());
 }
 
+// The page's view of `frame`'s browser: where the desktop's keys reach the page.
+HWND PageViewOf(const CefRefPtr<ScriptedBrowser>& browser) {
+    return browser ? GetWindow(browser->GetHost()->GetWindowHandle(), GW_CHILD) : nullptr;
+}
+
+TEST_F(CMyBrowserFrameTest, TheActiveChatWindowsPageHasTheKeyboardWithoutAClick) {
+    // Shown before its browser exists: the focus waits in the view for the browser.
+    CMyBrowserFrame* first = Open(u"<TP>2</TP>");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(desktop.FocusWindow(), PageViewOf(BrowserOf(*first)));
+    EXPECT_TRUE(BrowserOf(*first)->PageFocused());
+
+    CMyBrowserFrame* second = Open(u"<TP>2</TP>");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(desktop.FocusWindow(), PageViewOf(BrowserOf(*second)));
+    EXPECT_TRUE(BrowserOf(*second)->PageFocused());
+    EXPECT_FALSE(BrowserOf(*first)->PageFocused());
+
+    // Activated again with its browser there, the first takes the keyboard back at once.
+    SetActiveWindow(first->GetSafeHwnd());
+    desktop.RunUntilIdle();
+    EXPECT_EQ(desktop.FocusWindow(), PageViewOf(BrowserOf(*first)));
+    EXPECT_TRUE(BrowserOf(*first)->PageFocused());
+    EXPECT_FALSE(BrowserOf(*second)->PageFocused());
+    desktop.TypeText(u"a");
+    desktop.RunUntilIdle();
+    EXPECT_THAT(BrowserOf(*first)->InputGiven(), ::testing::Not(IsEmpty()));
+    EXPECT_THAT(BrowserOf(*second)->InputGiven(), IsEmpty());
+}
+
 TEST_F(CMyBrowserFrameTest, DeliverPacketRunsTheDeliveryScriptAtOnce) {
     CMyBrowserFrame* frame = Open(u"");
     ASSERT_TRUE(frame);

@@ -100,13 +100,16 @@ TEST_F(CMyBrowserTest, ACmd22WithOnlyItsCommandFadesInInTheCornerWithSoundAndClo
     EXPECT_FALSE(IsWindow(popup));
 }
 
-TEST_F(CMyBrowserTest, AClickNeverActivatesIt) {
+TEST_F(CMyBrowserTest, AClickNeverActivatesItNorGivesItsPageTheKeyboard) {
     HWND popup = Started(u"<XX>300</XX><YY>200</YY>");
     const HWND before = desktop.ActiveWindow();
+    const HWND focus = desktop.FocusWindow();
     desktop.Click(win32::MouseButton::Left, {310, 210});
     desktop.RunUntilIdle();
     EXPECT_NE(desktop.ActiveWindow(), popup);
     EXPECT_EQ(desktop.ActiveWindow(), before);
+    EXPECT_EQ(desktop.FocusWindow(), focus);
+    EXPECT_FALSE(BrowserIn(popup)->PageFocused());
 }
 
 TEST_F(CMyBrowserTest, ASlideAndNoStepsAtAll) {
@@ -270,6 +273,9 @@ TEST_F(CMyBrowserTest, Command3RestoresAMaximisedOrMinimisedWindow) {
     PageOf(popup, Command(2));
     PageOf(popup, Command(3));
     EXPECT_FALSE(desktop.Info(popup)->minimized);
+    // Brought to the foreground, it hands the keyboard to its page.
+    EXPECT_EQ(desktop.ActiveWindow(), popup);
+    EXPECT_TRUE(BrowserIn(popup)->PageFocused());
 }
 
 TEST_F(CMyBrowserTest, DragCommandsMoveTheWindowWithTheMouse) {

@@ -102,6 +102,10 @@ void ChromiumBrowser::Resize(int width, int height) {
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
+void ChromiumBrowser::SetPageFocus(bool focused) {
+    Send("Emulation.setFocusEmulationEnabled", {{"enabled", focused}});
+}
+
 void ChromiumBrowser::DispatchInput(const std::string& method, Json params) {
     Send(method, std::move(params));
 }

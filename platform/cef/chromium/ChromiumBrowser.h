@@ -58,6 +58,9 @@ public:
     void ExecuteScript(const std::string& code, ScriptResult onResult = {});
     // The viewport, in CSS pixels.
     void Resize(int width, int height);
+    // Whether the page behaves as the focused one (its focused element, focus events,
+    // document.hasFocus()), whatever the headless browser's own window focus.
+    void SetPageFocus(bool focused);
     // One command of the protocol's Input domain (Input.dispatchMouseEvent …), in order
     // with the others; a person's input has no answer to wait for.
     void DispatchInput(const std::string& method, Json params);

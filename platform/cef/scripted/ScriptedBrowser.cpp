@@ -359,6 +359,12 @@ void ScriptedBrowser::SendMouseWheelEvent(const CefMouseEvent& event, int deltaX
     input_.push_back(input);
 }
 
+void ScriptedBrowser::SetFocus(bool focus) {
+    if (!IsOpen()) return;
+    if (focus) BrowserWindow::FocusPage(window_);
+    pageFocused_ = focus;
+}
+
 void ScriptedBrowser::SendKeyEvent(const CefKeyEvent& event) {
     if (!IsOpen()) return;
     Input input{Input::Kind::Key};

@@ -95,6 +95,8 @@ public:
     const std::vector<Navigation>& Navigations() const { return navigations_; }
     const std::vector<NativeCall>& NativeCalls() const { return nativeCalls_; }
     int MoveOrResizeNotices() const { return moveOrResizeNotices_; }
+    // Whether the page was last told it has the focus (SetFocus); false at first.
+    bool PageFocused() const { return pageFocused_; }
     const std::vector<Input>& InputGiven() const { return input_; }
     // The open developer tools' browser; 0 when none is open.
     int DevToolsIdentifier() const;
@@ -142,6 +144,7 @@ public:
                       const CefPoint& inspect_element_at) override;
     void CloseDevTools() override;
     void NotifyMoveOrResizeStarted() override { ++moveOrResizeNotices_; }
+    void SetFocus(bool focus) override;
     void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
                              int clickCount) override;
     void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
@@ -200,6 +203,7 @@ private:
     std::vector<Navigation> navigations_;
     std::vector<NativeCall> nativeCalls_;
     int moveOrResizeNotices_ = 0;
+    bool pageFocused_ = false;
     std::vector<Input> input_;
 };
 

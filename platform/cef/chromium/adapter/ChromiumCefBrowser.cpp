@@ -123,6 +123,12 @@ void ChromiumCefBrowser::CloseDevTools() {
     if (auto tools = backend_->FindBrowser(devToolsId_)) tools->CloseBrowser(true);
 }
 
+void ChromiumCefBrowser::SetFocus(bool focus) {
+    if (!IsOpen()) return;
+    if (focus) BrowserWindow::FocusPage(window_);
+    page_->SetPageFocus(focus);
+}
+
 void ChromiumCefBrowser::SendMouseClickEvent(const CefMouseEvent& event,
                                              cef_mouse_button_type_t type, bool mouseUp,
                                              int clickCount) {

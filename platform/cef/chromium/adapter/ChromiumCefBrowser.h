@@ -119,6 +119,8 @@ public:
     // Headless pages open no windows of their own (drop-down lists included), so there is
     // nothing for a move or a resize to close.
     void NotifyMoveOrResizeStarted() override {}
+    // The page's view takes the desktop's focus; the page's focus is the protocol's.
+    void SetFocus(bool focus) override;
     // Input goes to the page as the protocol's Input commands (ChromiumInput.h).
     void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
                              int clickCount) override;
