@@ -1,5 +1,6 @@
-// Any bytes as a frame body of the desktop protocol, as a request, a reply and a process
-// view: decoding ends without a crash, and what decodes encodes back to the same bytes.
+// Any bytes as a frame body of the desktop protocol, as a request, a reply, a process view
+// and a sound history: decoding ends without a crash, and what decodes encodes back to the
+// same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto view = DecodeProcessView(body)) {
         if (!DecodeProcessView(EncodeProcessView(*view))) std::abort();
+    }
+    if (const auto history = DecodeSoundHistory(body)) {
+        if (EncodeSoundHistory(*history) != body) std::abort();
     }
     return 0;
 }

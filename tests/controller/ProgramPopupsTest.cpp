@@ -1,9 +1,10 @@
 // Alerts and popups as a user meets them, on Chromium: the program started from an
 // installation folder of the test's own, in session with the chat service stand-in on
 // loopback. An alert the service sends raises a notification popup in its kind's colours
-// (none while the user's alarm is off, though the record still reaches the chat page); a
-// click on the popup's message opens the room's window on the room's page; a page's CMD 22
-// opens a popup browser window on its address.
+// (none while the user's alarm is off, though the record still reaches the chat page) and
+// plays the alert sound unless the user turned it off; a click on the popup's message opens
+// the room's window on the room's page; a page's CMD 22 opens a popup browser window on its
+// address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,16 @@ protected:
         page.Send(chat);
         return PumpUntil([&] { return page.HasReceived(chat); }, 30s);
     }
+    // The control tool's lines of sounds played on the desktop.
+    std::vector<std::string> Sounds() {
+        const ToolRun run = RunTool({"sounds"});
+        EXPECT_EQ(run.status, 0);
+        std::vector<std::string> sounds;
+        for (const std::string& line : run.lines) {
+            if (line.rfind("sound ", 0) == 0) sounds.push_back(line);
+        }
+        return sounds;
+    }
     static bool HasRoom(const MainPageServer& page, const std::string& seq) {
         const auto rooms = page.Rooms();
         return std::find(rooms.begin(), rooms.end(), seq) != rooms.end();
@@ -107,6 +118,18 @@ TEST_F(ProgramPopupsTest, AnAlertFromTheServiceIsAPopupWhoseMessageOpensTheRoom)
         30s))
         << "the record as it came, no alarm defaults";
     EXPECT_TRUE(Lines({kPopup}).empty()) << "no popup while the alarm is off";
+    EXPECT_EQ(Sounds(), std::vector<std::string>{}) << "nor a sound";
+
+    // The alarm on, its sound off: a silent popup, which closes a second after its entry.
+    ASSERT_TRUE(Settle(page,
+                       "<PKT><GBN>9000</GBN><CMD>30</CMD><ALARM>ON</ALARM><SOUND>OFF</SOUND>"
+                       "<CLOSESEC>1</CLOSESEC></PKT>",
+                       "silent"));
+    service.Write(
+        "alert {\"KIND\": \"sell\", \"ROOMNO\": 6, \"ROOMNM\": \"무음\", \"NMSG\": \"-\"}\n");
+    ASSERT_TRUE(WaitForLine({kPopup, "text=\"Vamoro\"", "alpha=255"})) << "the silent popup";
+    EXPECT_EQ(Sounds(), std::vector<std::string>{}) << "no sound with SOUND off";
+    ASSERT_TRUE(PumpUntil([&] { return Lines({kPopup}).empty(); }, 30s)) << "closed by itself";
 
     // The alarm on, popups kept until closed.
     ASSERT_TRUE(Settle(
@@ -119,6 +142,11 @@ TEST_F(ProgramPopupsTest, AnAlertFromTheServiceIsAPopupWhoseMessageOpensTheRoom)
         WaitForLine({kPopup, "text=\"Vamoro\"", "topmost=1", "alpha=255"});
     ASSERT_TRUE(popup) << "a topmost popup, faded in";
     EXPECT_NE(popup->find("visible=1"), std::string::npos) << *popup;
+    // Heard: the program's alert sound, from its resources, played without waiting.
+    const std::vector<std::string> heard = Sounds();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], "sound pid=" + std::to_string(lumeno->pid()) +
+                            " name=\"#313\" flags=00040005 resource=1 found=1");
     EXPECT_TRUE(PumpUntil(
         [&] {
             return page.HasReceived(

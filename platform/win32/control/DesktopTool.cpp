@@ -88,6 +88,13 @@ std::u16string Shown(const std::u16string& text) {
     return out;
 }
 
+// Why a process could not do a request: its own words, shown as every text from another
+// process is, so that they never reach the terminal as control sequences.
+std::string Refusal(const DesktopReply& reply) {
+    if (reply.payload.empty()) return "refused";
+    return "refused: " + TerminalText::Quoted(Utf16FromUtf8(reply.payload));
+}
+
 // Sends one control request to a process and says what went wrong, if anything.
 std::optional<std::string> Ask(const std::string& folder, unsigned slot,
                                DesktopRequestBody request) {
@@ -97,8 +104,7 @@ std::optional<std::string> Ask(const std::string& folder, unsigned slot,
     if (!client) return "the process in desktop slot " + std::to_string(slot) + " is gone";
     const std::optional<DesktopReply> reply = client->Request(std::move(request), kAnswerTime);
     if (!reply) return "no answer from the process in desktop slot " + std::to_string(slot);
-    if (reply->status != ReplyStatus::Ok)
-        return reply->payload.empty() ? "refused" : reply->payload;
+    if (reply->status != ReplyStatus::Ok) return Refusal(*reply);
     return std::nullopt;
 }
 
@@ -121,6 +127,7 @@ int DesktopTool::Usage() {
             "IDOK|IDCANCEL|IDABORT|IDRETRY|IDIGNORE|IDYES|IDNO|NUMBER\n"
             "       lumeno-desktop snapshot FILE [HWND]\n"
             "       lumeno-desktop view [--port N]\n"
+            "       lumeno-desktop sounds\n"
             "       lumeno-desktop elevation grant|refuse\n"
             "Texts are printed in double quotes: '\"' and '\\' after a backslash, control and\n"
             "format characters (and unpaired surrogates) as \\u{XXXX}.\n";
@@ -150,7 +157,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     if (command == "elevation") return Elevation(rest);
     if (command != "list" && command != "click" && command != "drag" && command != "tray-click" &&
         command != "menu-choose" && command != "msgbox-answer" && command != "snapshot" &&
-        command != "view") {
+        command != "view" && command != "sounds") {
         return Usage();
     }
     if (!LoadDesktop()) return 1;
@@ -160,6 +167,7 @@ int DesktopTool::Run(const std::vector<std::string>& arguments) {
     if (command == "tray-click") return TrayClick(rest);
     if (command == "menu-choose") return ChooseMenu(rest);
     if (command == "snapshot") return Snapshot(rest);
+    if (command == "sounds") return rest.empty() ? Sounds() : Usage();
     if (command == "view") return View(rest);
     return AnswerBox(rest);
 }
@@ -234,6 +242,54 @@ void DesktopTool::ListBoxes(const DesktopView& view) {
         }
     }
     if (!any) out_ << "no open message boxes\n";
+}
+
+int DesktopTool::Sounds() {
+    const DesktopView view = DesktopView::Gather(folder_, kAnswerTime);
+    std::vector<std::string> problems;
+    for (unsigned slot : view.Silent())
+        problems.push_back("no answer from the process in desktop slot " + std::to_string(slot));
+    // Every process is asked before any answer is awaited, as Gather does.
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+    std::vector<std::pair<const ProcessView*, std::unique_ptr<DesktopClient>>> asked;
+    for (const ProcessView& process : view.processes()) {
+        std::unique_ptr<DesktopClient> client = DesktopClient::Connect(folder_, process.slot);
+        if (client && client->Start(SoundsRequest{}, deadline)) {
+            asked.emplace_back(&process, std::move(client));
+        } else if (DesktopSlot::IsHeld(folder_, process.slot)) {
+            problems.push_back("no answer from the process in desktop slot " +
+                               std::to_string(process.slot));
+        }
+    }
+    bool any = false;
+    for (const auto& [process, client] : asked) {
+        const std::optional<DesktopReply> reply = client->Finish(deadline);
+        if (reply && reply->status == ReplyStatus::Failed) {
+            problems.push_back(Refusal(*reply));
+            continue;
+        }
+        const std::optional<SoundHistory> history = reply && reply->status == ReplyStatus::Ok
+                                                        ? DecodeSoundHistory(reply->payload)
+                                                        : std::nullopt;
+        if (!history) {
+            problems.push_back("no answer from the process in desktop slot " +
+                               std::to_string(process->slot));
+            continue;
+        }
+        if (history->older > 0) {
+            out_ << "older sounds pid=" << process->pid << " count=" << history->older << "\n";
+            any = true;
+        }
+        for (const SoundRecord& sound : history->newest) {
+            out_ << "sound pid=" << process->pid << " name=" << TerminalText::Quoted(sound.name)
+                 << " flags=" << Hex(sound.flags, 8) << " resource=" << sound.fromResource
+                 << " found=" << sound.found << "\n";
+            any = true;
+        }
+    }
+    if (!any) out_ << "no sounds\n";
+    for (const std::string& problem : problems) Fail(problem);
+    return problems.empty() ? 0 : 1;
 }
 
 int DesktopTool::Click(std::vector<std::string> arguments) {

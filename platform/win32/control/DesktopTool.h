@@ -27,15 +27,23 @@
 //                                 its address with the random token,
 //                                 "http://127.0.0.1:PORT/?token=TOKEN"; it runs until
 //                                 SIGINT, SIGTERM or SIGHUP and then exits with 0
+//   sounds                        the sounds each process played (PlaySoundW), oldest
+//                                 first, a line each: "sound pid=P name=TEXT flags=%08x
+//                                 resource=0|1 found=0|1" (asked for from the resources;
+//                                 named a sound). A process answers with its newest
+//                                 kMaxSoundsInReply (64); "older sounds pid=P count=N"
+//                                 before them says how many it played before those.
 //   elevation grant|refuse        the session's answer to requests for administrator
 //                                 rights ("runas"; ElevationPolicy.h)
 //
 // `list` says so in one line each when there are no windows ("no windows"), tray icons ("no
 // tray icons"), open menus ("no open menus") or open message boxes ("no open message
-// boxes"). Texts are printed as TerminalText quotes them: control and format characters
-// as \u{XXXX}. Handles are printed and read in hexadecimal ("%x", "0x" optional); every
-// number is read whole and within its range (coordinates as 32-bit signed, ids as
-// 32-bit unsigned), anything else is a usage error.
+// boxes"), and `sounds` when no process played any ("no sounds"). Texts are printed as
+// TerminalText quotes them, control and format characters as \u{XXXX} — also a process's
+// reason for refusing a request ("refused: TEXT", on standard error). Handles are printed
+// and read in hexadecimal ("%x", "0x" optional); every number is read whole and within its
+// range (coordinates as 32-bit signed, ids as 32-bit unsigned), anything else is a usage
+// error.
 //
 // Exit status, for every command:
 //   0  done;
@@ -72,6 +80,7 @@ private:
     int ChooseMenu(const std::vector<std::string>& arguments);
     int AnswerBox(const std::vector<std::string>& arguments);
     int Snapshot(const std::vector<std::string>& arguments);
+    int Sounds();
     int SnapshotOfDesktop(const std::string& file);
     int Elevation(const std::vector<std::string>& arguments);
     int View(const std::vector<std::string>& arguments);

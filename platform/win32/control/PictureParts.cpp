@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "win32/control/DesktopClient.h"
+#include "win32/control/TerminalText.h"
 #include "win32/gdi32/PngCodec.h"
+#include "win32/kernel32/Utf8Convert.h"
 
 namespace lumeno::win32 {
 namespace {
@@ -15,7 +17,9 @@ std::string NoAnswer(unsigned slot) {
 
 std::string Refusal(const DesktopReply& reply) {
     if (reply.status == ReplyStatus::NoWindow) return "no such top-level window";
-    return reply.payload.empty() ? "refused" : reply.payload;
+    // The process's own words, quoted as every text from another process is.
+    if (reply.payload.empty()) return "refused";
+    return "refused: " + TerminalText::Quoted(Utf16FromUtf8(reply.payload));
 }
 
 // Copies `tile` into `picture` with its top-left corner at `at`, cut to the picture.

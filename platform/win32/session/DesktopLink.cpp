@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unordered_set>
 #include <variant>
 
@@ -36,6 +37,10 @@ struct DesktopLink::Connection {
     unsigned slot;  // outgoing: the peer's slot
     WatchId watch = 0;
     std::uint64_t backlog = 0;  // while over kMaxUnsent: which spell of it (else 0)
+    bool waiting = false;       // refused room: read no more until woken
+    std::size_t need = 0;       // while waiting: the room it asked for
+    bool marked = false;        // held more than kHeavy when the round began
+    bool light = true;          // held at most kHeavy at some moment since
 };
 
 // A message another process sent, while it waits in a thread's queue: the copied data and
@@ -56,6 +61,20 @@ constexpr std::size_t kMaxIncoming = DesktopSockets::kLastSlot;
 // wait) and posting on it fails; a connection that stays above it that long is dropped.
 constexpr std::size_t kMaxUnsent = 4 * FramedSocket::kMaxFrameBody;
 constexpr TimeMs kBackloggedTime = 3000;
+// What all connections hold together. An honest exchange holds one frame coming in and its
+// answer going out (2 MiB at most), so 30 peers can move their largest messages at once,
+// where 255 peers each at the bounds above would make the process hold 1.5 GB.
+constexpr std::size_t kMaxBuffered = std::size_t{64} << 20;
+// Room a request needs besides its own: its answer, made as it is handled.
+constexpr std::size_t kAnswerRoom = 4 + FramedSocket::kMaxFrameBody;
+// While connections wait for room, one that holds more than this through a whole round (a
+// frame it does not finish, answers it does not take) is dropped; an honest peer holds as
+// much only while a frame passes.
+constexpr std::size_t kHeavy = 64 * 1024;
+constexpr TimeMs kSqueezeRound = kBackloggedTime;
+// What is read from one connection each time it is ready, so one busy peer cannot hold the
+// thread.
+constexpr std::size_t kReadPerReady = 2 * (FramedSocket::kMaxFrameBody + 4);
 // How long the listening socket rests when accepting fails for lack of descriptors.
 constexpr TimeMs kAcceptRest = 500;
 
@@ -141,6 +160,8 @@ void DesktopLink::Leave() {
     if (slot_ && !OnLinkThread()) return;
     while (!connections_.empty()) Drop(connections_.begin()->first);
     pending_.clear();
+    if (squeeze_ != 0) loop_->CancelTask(squeeze_);
+    squeeze_ = 0;
     if (slot_) {
         if (listenWatch_ != 0) loop_->UnwatchFd(listenWatch_);
         listenWatch_ = 0;
@@ -220,10 +241,12 @@ void DesktopLink::Drop(std::uint64_t id) {
     }
     const bool incoming = !connection.outgoing;
     connections_.erase(it);
+    std::erase(waiting_, id);
     if (incoming) {
         --incoming_;
         WatchListening();
     }
+    WakeWaiting();
 }
 
 bool DesktopLink::Backlogged(const Connection& connection) {
@@ -231,7 +254,68 @@ bool DesktopLink::Backlogged(const Connection& connection) {
 }
 
 bool DesktopLink::Reading(const Connection& connection) {
-    return connection.outgoing || !Backlogged(connection);
+    return (connection.outgoing || !Backlogged(connection)) && !connection.waiting;
+}
+
+std::size_t DesktopLink::Buffered() const {
+    std::size_t total = serving_;
+    for (const auto& [id, connection] : connections_) total += connection->socket.Held();
+    return total;
+}
+
+bool DesktopLink::Admit(Connection& connection, std::size_t size) {
+    const std::size_t need = size + (connection.outgoing ? 0 : kAnswerRoom);
+    const bool turn = waiting_.empty() || waiting_.front() == connection.id;
+    if (turn && Buffered() + need <= kMaxBuffered) {
+        if (!waiting_.empty()) waiting_.pop_front();
+        return true;
+    }
+    connection.waiting = true;
+    connection.need = need;
+    if (std::find(waiting_.begin(), waiting_.end(), connection.id) == waiting_.end())
+        waiting_.push_back(connection.id);
+    StartSqueeze();
+    return false;
+}
+
+void DesktopLink::WakeWaiting() {
+    if (waiting_.empty()) return;
+    Connection* first = Find(waiting_.front());
+    if (first == nullptr || !first->waiting || Buffered() + first->need > kMaxBuffered) return;
+    first->waiting = false;
+    loop_->PostTask([this, id = first->id] {
+        UserLock lock;
+        ReadFrames(id);
+    });
+}
+
+void DesktopLink::StartSqueeze() {
+    if (squeeze_ != 0) return;
+    MarkHolders();
+    squeeze_ = loop_->PostDelayedTask(kSqueezeRound, [this] { Squeeze(); });
+}
+
+void DesktopLink::Squeeze() {
+    UserLock lock;
+    squeeze_ = 0;
+    std::vector<std::uint64_t> holding;
+    for (const auto& [id, connection] : connections_) {
+        if (connection->marked && !connection->light && connection->socket.Held() > kHeavy)
+            holding.push_back(id);
+    }
+    for (std::uint64_t id : holding) Drop(id);
+    if (!waiting_.empty()) StartSqueeze();
+}
+
+void DesktopLink::MarkHolders() {
+    for (auto& [id, connection] : connections_) {
+        connection->marked = connection->socket.Held() > kHeavy;
+        connection->light = !connection->marked;
+    }
+}
+
+void DesktopLink::NoteHolding(Connection& connection) {
+    if (connection.socket.Held() <= kHeavy) connection.light = true;
 }
 
 void DesktopLink::WatchOutput(Connection& connection) {
@@ -289,25 +373,39 @@ void DesktopLink::OnReady(std::uint64_t id, FdEvents events) {
     Connection* connection = Find(id);
     if (connection == nullptr) return;
     if (Any(events, FdEvents::Writable)) connection->socket.Flush();
-    if (Any(events, FdEvents::Readable | FdEvents::Closed)) {
-        if (!Reading(*connection)) {
-            Drop(id);  // gone with its answers untaken
-            return;
-        }
-        connection->socket.ReadAvailable();
+    if (!Any(events, FdEvents::Readable | FdEvents::Closed)) {
+        NoteHolding(*connection);
+        WatchOutput(*connection);
+        WakeWaiting();
+        return;
     }
-    while (connection != nullptr && Reading(*connection)) {
-        std::optional<std::string> body = connection->socket.TakeFrame();
+    if (!Reading(*connection)) {
+        Drop(id);  // gone with its answers untaken, or while it waited for room
+        return;
+    }
+    ReadFrames(id);
+}
+
+void DesktopLink::ReadFrames(std::uint64_t id) {
+    Connection* connection = Find(id);
+    const auto admit = [&](std::size_t size) { return Admit(*connection, size); };
+    for (std::size_t taken = 0;
+         connection != nullptr && Reading(*connection) && taken < kReadPerReady;) {
+        std::optional<std::string> body = connection->socket.ReadFrame(admit);
         if (!body) break;
+        taken += 4 + body->size();
         Handle(*connection, *body);
         connection = Find(id);  // handling may have ended it
+        if (connection != nullptr) NoteHolding(*connection);
     }
     if (connection == nullptr) return;
     if (!connection->socket.open()) {
         Drop(id);
         return;
     }
+    NoteHolding(*connection);
     WatchOutput(*connection);
+    WakeWaiting();
 }
 
 void DesktopLink::Handle(Connection& connection, const std::string& body) {
@@ -539,12 +637,15 @@ void DesktopLink::ServeSend(Connection& connection, std::uint32_t id,
         incoming->copyData.lpData = incoming->data.empty() ? nullptr : incoming->data.data();
         incoming->sent.lParam = reinterpret_cast<LPARAM>(&incoming->copyData);
     }
+    serving_ += incoming->data.size();
     incoming->sent.finished = [this, connection = connection.id, id, incoming](SentMessage& sent) {
         DesktopReply reply;
         reply.id = id;
         reply.result = sent.result;
         Reply(connection, reply);
+        serving_ -= incoming->data.size();
         delete incoming;
+        WakeWaiting();
     };
     window->queue->DeliverSent(&incoming->sent);
 }
@@ -680,6 +781,22 @@ DesktopReply DesktopLink::Answer(const KeyRequest& request) {
 DesktopReply DesktopLink::Answer(const PictureStampRequest&) {
     DesktopReply reply;
     reply.result = static_cast<std::int64_t>(control_.PictureStamp());
+    return reply;
+}
+
+DesktopReply DesktopLink::Answer(const SoundsRequest&) {
+    std::vector<SoundRecord> sounds = control_.Sounds();
+    SoundHistory history;
+    const std::size_t kept = std::min(sounds.size(), kMaxSoundsInReply);
+    history.older = control_.ForgottenSounds() + (sounds.size() - kept);
+    history.newest.assign(std::make_move_iterator(sounds.end() - static_cast<std::ptrdiff_t>(kept)),
+                          std::make_move_iterator(sounds.end()));
+    DesktopReply reply;
+    reply.payload = EncodeSoundHistory(history);
+    // Names of any length may have been played; a record that would not fit a frame is
+    // refused, not cut.
+    if (reply.payload.size() > kMaxCopyData)
+        return Failure("the sound record is too large to send");
     return reply;
 }
 

@@ -44,9 +44,9 @@
 // thread's queue of incoming sent messages and run where Windows runs them (its message
 // waits and its own SendMessageW waits); posted ones join its posted queue. Windows of
 // other threads of the process are not served (NoWindow). Queries and the control
-// tool's requests (Describe, input, tray clicks, menu choices, message-box answers, through
-// DesktopControl) are answered at once. A request that does not decode, or a frame out of
-// place, ends its connection; the process goes on.
+// tool's requests (Describe, input, tray clicks, menu choices, message-box answers, the
+// sound record, through DesktopControl) are answered at once. A request that does not
+// decode, or a frame out of place, ends its connection; the process goes on.
 //
 // Ending. The process's end (ProcessEnd.h) stops serving and frees the slot, removing the
 // socket, the window directory and the slot's lock file, as a Windows process's place on
@@ -60,14 +60,21 @@
 // descriptors the listening socket rests for a moment instead of being polled again at
 // once. A peer that leaves more than a few MiB of answers untaken is read no more until it
 // takes them, and dropped when it does not within a few seconds; posting to a peer that
-// takes nothing fails (ERROR_NOT_ENOUGH_QUOTA) once as much waits for it.
+// takes nothing fails (ERROR_NOT_ENOUGH_QUOTA) once as much waits for it. All connections
+// together hold at most kMaxBuffered (incoming frames, answers and requests on their way,
+// copied data waiting to be handled): a frame is read only once there is room for it (and for
+// a request, room for its answer), connections waiting for room are served in the order they
+// came, and while any waits, a connection that holds more than a little for a few seconds
+// (a frame it does not finish, answers it does not take) is dropped.
 //
 // Thread: guarded by the UserLock. Sending to other processes' windows works on the main
 // thread; from other threads it fails with ERROR_WINDOW_OF_OTHER_THREAD. Finding works on
 // any thread once the process is on the desktop. Leave acts only on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -132,6 +139,20 @@ private:
     // Whether frames are taken from the connection: not from a peer that leaves its
     // answers untaken.
     static bool Reading(const Connection& connection);
+    // What all connections hold together, and the copied data of messages being handled.
+    std::size_t Buffered() const;
+    // Whether a frame of `size` bytes may be read on the connection now; when not, it waits
+    // for room (in turn) and is read no more until then.
+    bool Admit(Connection& connection, std::size_t size);
+    // Lets the first waiting connection read again once there is room for it.
+    void WakeWaiting();
+    // Starts, runs and ends the rounds that drop the connections that keep holding while
+    // others wait for room.
+    void StartSqueeze();
+    void Squeeze();
+    void MarkHolders();
+    static void NoteHolding(Connection& connection);
+    void ReadFrames(std::uint64_t id);
     void WatchOutput(Connection& connection);
     void WatchListening();
     void AcceptAll();
@@ -157,6 +178,7 @@ private:
     DesktopReply Answer(const PointerRequest& request);
     DesktopReply Answer(const KeyRequest& request);
     DesktopReply Answer(const PictureStampRequest& request);
+    DesktopReply Answer(const SoundsRequest& request);
     void PublishNow();
     // This process's windows as the directory lists them.
     std::vector<DirectoryEntry> OwnDirectory() const;
@@ -177,6 +199,9 @@ private:
     std::uint64_t nextConnection_ = 1;
     std::map<std::uint64_t, std::unique_ptr<Connection>> connections_;
     std::map<unsigned, std::uint64_t> outgoing_;  // slot -> connection
+    std::deque<std::uint64_t> waiting_;           // connections waiting for room, in turn
+    std::size_t serving_ = 0;                     // copied data of messages being handled
+    TaskId squeeze_ = 0;                          // the next round, 0 while none waits
     std::uint32_t nextRequest_ = 1;
     std::map<std::uint32_t, Pending> pending_;
     DesktopControl control_;

@@ -21,6 +21,7 @@ constexpr std::size_t kMinTrayIcon = 4 + 4 + 4 + 4;
 constexpr std::size_t kMinMenuItem = 8 + 4 + 4;
 constexpr std::size_t kMinMenu = 4 + 4 + 8 + 4;
 constexpr std::size_t kMinBox = 4 + 4 + 4 + 4;
+constexpr std::size_t kMinSound = 4 + 4 + 1;
 
 void WritePoint(FrameWriter& w, POINT p) {
     w.I32(p.x);
@@ -156,6 +157,8 @@ enum WindowFlags : std::uint8_t {
     kUpdatePending = 64,
     kOnScreen = 128,
 };
+
+enum SoundBits : std::uint8_t { kFromResource = 1, kFound = 2 };
 
 void WriteWindow(FrameWriter& w, const WindowInfo& info) {
     WriteHandle(w, info.handle);
@@ -341,6 +344,37 @@ std::optional<ProcessView> DecodeProcessView(std::string_view payload) {
     }
     if (!r.Complete()) return std::nullopt;
     return view;
+}
+
+std::string EncodeSoundHistory(const SoundHistory& history) {
+    FrameWriter w;
+    w.U64(history.older);
+    w.U32(static_cast<std::uint32_t>(history.newest.size()));
+    for (const SoundRecord& sound : history.newest) {
+        w.Text(sound.name);
+        w.U32(sound.flags);
+        w.U8(static_cast<std::uint8_t>((sound.fromResource ? kFromResource : 0) |
+                                       (sound.found ? kFound : 0)));
+    }
+    return w.body();
+}
+
+std::optional<SoundHistory> DecodeSoundHistory(std::string_view payload) {
+    FrameReader r(payload);
+    SoundHistory history;
+    history.older = r.U64();
+    for (std::uint32_t n = r.Count(kMinSound); n > 0 && r.ok(); --n) {
+        SoundRecord sound;
+        sound.name = r.Text();
+        sound.flags = r.U32();
+        const std::uint8_t bits = r.U8();
+        if (bits > (kFromResource | kFound)) return std::nullopt;
+        sound.fromResource = bits & kFromResource;
+        sound.found = bits & kFound;
+        history.newest.push_back(std::move(sound));
+    }
+    if (!r.Complete()) return std::nullopt;
+    return history;
 }
 
 bool CarriesPointer(UINT message) {

@@ -22,6 +22,7 @@
 #include "win32/WinTypes.h"
 #include "win32/session/DesktopRequests.h"
 #include "win32/win32u/ModalAnswers.h"
+#include "win32/win32u/Recorder.h"
 #include "win32/win32u/TrayArea.h"
 #include "win32/win32u/WindowInfo.h"
 
@@ -60,12 +61,22 @@ struct ProcessView {
     std::vector<MessageBoxRecord> boxes;  // open ones
 };
 
+// What a process played (the Sounds reply's payload): its newest sounds, oldest first, and
+// how many it played before them.
+struct SoundHistory {
+    std::uint64_t older = 0;
+    std::vector<SoundRecord> newest;
+};
+
 std::string EncodeRequest(const DesktopRequest& request);
 std::optional<DesktopRequest> DecodeRequest(std::string_view body);
 std::string EncodeReply(const DesktopReply& reply);
 std::optional<DesktopReply> DecodeReply(std::string_view body);
 std::string EncodeProcessView(const ProcessView& view);
 std::optional<ProcessView> DecodeProcessView(std::string_view payload);
+// A sound's name travels as text, its flags as u32, then u8 bits: 1 from a resource, 2 found.
+std::string EncodeSoundHistory(const SoundHistory& history);
+std::optional<SoundHistory> DecodeSoundHistory(std::string_view payload);
 
 // The kind at the front of a body (nullopt for an empty body).
 std::optional<FrameKind> PeekKind(std::string_view body);

@@ -33,6 +33,7 @@ enum class FrameKind : std::uint8_t {
     Pointer = 23,
     Key = 24,
     PictureStamp = 25,
+    Sounds = 26,
     Reply = 64,
 };
 
@@ -179,10 +180,22 @@ struct PictureStampRequest {
     static auto Fields(auto&) { return std::tie(); }
 };
 
+// The process's record of PlaySoundW calls, oldest first (the reply's payload: a
+// SoundHistory): at most the newest kMaxSoundsInReply of them.
+struct SoundsRequest {
+    static constexpr FrameKind kKind = FrameKind::Sounds;
+    static auto Fields(auto&) { return std::tie(); }
+};
+
+// A watcher asks about the sounds of what just happened: an alert plays one, a burst of
+// alerts a handful. 64 covers any burst a person could still tell apart, and 64 names of
+// a path's length (MAX_PATH) come to some 34 KiB, far inside one frame.
+inline constexpr std::size_t kMaxSoundsInReply = 64;
+
 using DesktopRequestBody =
     std::variant<SendMessageRequest, PostMessageRequest, DescribeRequest, ClickRequest, DragRequest,
                  TrayClickRequest, ChooseMenuRequest, AnswerBoxRequest, SnapshotRequest,
-                 PointerRequest, KeyRequest, PictureStampRequest>;
+                 PointerRequest, KeyRequest, PictureStampRequest, SoundsRequest>;
 
 struct DesktopRequest {
     std::uint32_t id = 0;  // set by the sender; its reply carries it back

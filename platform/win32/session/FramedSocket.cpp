@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace lumeno::win32 {
@@ -66,6 +67,36 @@ std::optional<std::string> FramedSocket::TakeFrame() {
     return body;
 }
 
+std::optional<std::string> FramedSocket::ReadFrame(const std::function<bool(std::size_t)>& admit) {
+    while (open_) {
+        std::size_t wanted = 4;  // the length first
+        if (in_.size() >= 4) {
+            if (!FrontLengthIsSound()) return std::nullopt;
+            wanted = 4 + LengthAt(in_);
+            if (in_.size() == wanted) {
+                std::string body = in_.substr(4);
+                std::string().swap(in_);  // an idle connection holds nothing
+                admitted_ = false;
+                return body;
+            }
+            if (!admitted_) {
+                if (!admit(wanted)) return std::nullopt;
+                admitted_ = true;
+                in_.reserve(wanted);
+            }
+        }
+        const std::size_t had = in_.size();
+        in_.resize(std::min(wanted, had + kReadBlock));
+        const ssize_t got = recv(fd_, in_.data() + had, in_.size() - had, 0);
+        in_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got > 0) continue;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        open_ = false;  // end of stream or an error
+    }
+    return std::nullopt;
+}
+
 bool FramedSocket::Send(std::string_view body) {
     if (!open_ || body.empty() || body.size() > kMaxFrameBody) return false;
     if (outOffset_ == out_.size()) {
@@ -90,7 +121,7 @@ bool FramedSocket::Flush() {
         open_ = false;
     }
     if (outOffset_ == out_.size()) {
-        out_.clear();
+        std::string().swap(out_);  // an idle connection holds nothing
         outOffset_ = 0;
     } else if (outOffset_ > out_.size() / 2) {
         out_.erase(0, outOffset_);

@@ -284,6 +284,11 @@ std::vector<SoundRecord> DesktopControl::Sounds() const {
     return Recorder::Instance().sounds;
 }
 
+std::uint64_t DesktopControl::ForgottenSounds() const {
+    UserLock lock;
+    return Recorder::Instance().forgottenSounds;
+}
+
 std::vector<ShellExecuteRecord> DesktopControl::ShellExecutes() const {
     UserLock lock;
     return Recorder::Instance().shellExecutes;

@@ -15,6 +15,7 @@
 // Thread: the UI thread (the one whose loop it drives), virtual clock for the driver.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,8 +101,10 @@ public:
     std::uint64_t PictureStamp() const;
     static bool SavePicture(const Bitmap& picture, const std::string& path);
 
-    // Recordings.
+    // Recordings, each its newest Recorder::kKept entries.
     std::vector<SoundRecord> Sounds() const;
+    // How many sounds were played before the oldest of Sounds().
+    std::uint64_t ForgottenSounds() const;
     std::vector<ShellExecuteRecord> ShellExecutes() const;
     std::vector<HCURSOR> CursorChanges() const;
     std::vector<HWND> RevokedDragDrops() const;

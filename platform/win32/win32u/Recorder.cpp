@@ -8,6 +8,7 @@ Recorder& Recorder::Instance() {
 }
 
 void Recorder::Clear() {
+    forgottenSounds = 0;
     sounds.clear();
     shellExecutes.clear();
     cursors.clear();

@@ -4,7 +4,10 @@
 // Thread: guarded by the UserLock.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/WinTypes.h"
@@ -34,17 +37,25 @@ struct FlashRecord {
     bool invert;
 };
 
+// Each list keeps its newest kKept entries, so that a program that runs for days — a sound
+// for every alert the service sends, a cursor change whenever the mouse crosses a link —
+// does not grow without end.
 class Recorder {
 public:
+    static constexpr std::size_t kKept = 1024;
+
     static Recorder& Instance();
 
-    void RecordSound(SoundRecord r) { sounds.push_back(std::move(r)); }
-    void RecordShellExecute(ShellExecuteRecord r) { shellExecutes.push_back(std::move(r)); }
-    void RecordCursor(HCURSOR c) { cursors.push_back(c); }
-    void RecordRevokeDragDrop(HWND h) { revokedDragDrop.push_back(h); }
-    void RecordFlash(HWND h, bool invert) { flashes.push_back({h, invert}); }
+    void RecordSound(SoundRecord r) {
+        if (Keep(sounds, std::move(r))) ++forgottenSounds;
+    }
+    void RecordShellExecute(ShellExecuteRecord r) { Keep(shellExecutes, std::move(r)); }
+    void RecordCursor(HCURSOR c) { Keep(cursors, c); }
+    void RecordRevokeDragDrop(HWND h) { Keep(revokedDragDrop, h); }
+    void RecordFlash(HWND h, bool invert) { Keep(flashes, FlashRecord{h, invert}); }
     void Clear();
 
+    std::uint64_t forgottenSounds = 0;  // played before the oldest one kept
     std::vector<SoundRecord> sounds;
     std::vector<ShellExecuteRecord> shellExecutes;
     std::vector<HCURSOR> cursors;
@@ -53,6 +64,14 @@ public:
 
 private:
     Recorder() = default;
+    // Appends `item`, first dropping the oldest entry of a full list; whether it dropped one.
+    template <class T>
+    static bool Keep(std::vector<T>& list, T item) {
+        const bool full = list.size() >= kKept;
+        if (full) list.erase(list.begin());
+        list.push_back(std::move(item));
+        return full;
+    }
 };
 
 }  // namespace lumeno::win32

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <variant>
 
 #include "platform/win32/session/DesktopFixture.h"
 #include "win32/base/RunLoop.h"
@@ -13,15 +17,51 @@
 #include "win32/gdi32/PixelTarget.h"
 #include "win32/gdi32/PngCodec.h"
 #include "win32/kernel32/SessionLockFile.h"
+#include "win32/kernel32/Utf8Convert.h"
+#include "win32/session/DesktopProtocol.h"
 #include "win32/session/DesktopRequests.h"
 #include "win32/session/DesktopSockets.h"
+#include "win32/session/FramedSocket.h"
 #include "win32/win32u/DesktopScene.h"
+#include "win32/win32u/Recorder.h"
 #include "win32/win32u/UserLock.h"
 #include "win32/win32u/WindowSurfaces.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32::testing {
 namespace {
+
+// Slot 200 of the case's session, served by the test itself as a peer that answers as it
+// likes: `accepted` gets every connection the tool makes.
+class PeerSlot {
+public:
+    PeerSlot(const std::string& folder, std::function<void(int fd)> accepted)
+        : path_(DesktopSockets::SocketPath(folder, 200)) {
+        bool created = false;
+        DWORD error = 0;
+        held_ = SessionLockFile::Open(folder + "/200.lock", false, created, error);
+        std::string why;
+        listener_ = DesktopSockets::Listen(path_, why);
+        if (!held_ || listener_ < 0) return;
+        watch_ = RunLoop::Current().WatchFd(
+            listener_, FdEvents::Readable, [this, accepted = std::move(accepted)](FdEvents) {
+                bool exhausted = false;
+                for (int fd; (fd = DesktopSockets::Accept(listener_, exhausted)) >= 0;)
+                    accepted(fd);
+            });
+    }
+    ~PeerSlot() {
+        if (watch_ != 0) RunLoop::Current().UnwatchFd(watch_);
+        if (listener_ >= 0) DesktopSockets::StopListening(listener_, path_);
+    }
+    bool ok() const { return watch_ != 0; }
+
+private:
+    std::string path_;
+    std::unique_ptr<SessionLockFile> held_;
+    int listener_ = -1;
+    WatchId watch_ = 0;
+};
 
 class DesktopToolTest : public DesktopFixture {
 protected:
@@ -185,30 +225,108 @@ TEST_F(DesktopToolTest, ControlAndFormatCharactersInTextsArePrintedAsEscapes) {
 
 TEST_F(DesktopToolTest, AProcessThatAnswersWhatDoesNotDecodeFailsTheList) {
     const HWND mine = MakeWindow(u"Mine");
-    // A peer in slot 200 whose every answer is a cut reply.
-    bool created = false;
-    DWORD error = 0;
-    const auto held = SessionLockFile::Open(SocketsFolder() + "/200.lock", false, created, error);
-    ASSERT_TRUE(held);
-    const std::string path = DesktopSockets::SocketPath(SocketsFolder(), 200);
-    std::string why;
-    const int listener = DesktopSockets::Listen(path, why);
-    ASSERT_GE(listener, 0) << why;
     std::vector<int> peers;
-    const WatchId watch = RunLoop::Current().WatchFd(listener, FdEvents::Readable, [&](FdEvents) {
-        bool exhausted = false;
-        for (int fd; (fd = DesktopSockets::Accept(listener, exhausted)) >= 0;) {
+    {
+        // A peer whose every answer is a cut reply.
+        const PeerSlot cutting(SocketsFolder(), [&](int fd) {
             const std::string cut("\x05\0\0\0\x40\x01\0\0\0", 9);
             EXPECT_EQ(write(fd, cut.data(), cut.size()), static_cast<ssize_t>(cut.size()));
             peers.push_back(fd);
-        }
-    });
-    const ToolRun run = RunTool({"list"});
-    RunLoop::Current().UnwatchFd(watch);
-    DesktopSockets::StopListening(listener, path);
+        });
+        ASSERT_TRUE(cutting.ok());
+        const ToolRun run = RunTool({"list"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(LineOf(run, mine).empty()) << "what the others show is listed all the same";
+    }
     for (int fd : peers) close(fd);
+}
+
+TEST_F(DesktopToolTest, SoundsShowsWhatEachProcessPlayedOldestFirstAndItsNewestOnly) {
+    {
+        UserLock lock;
+        Recorder::Instance().Clear();
+    }
+    MakeWindow(u"Plays");
+    EXPECT_EQ(RunTool({"sounds"}).lines, std::vector<std::string>{"no sounds"});
+
+    const std::string mine = "sound pid=" + std::to_string(getpid());
+    // A name from another process reaches the terminal only as visible characters.
+    PlaySoundW(u"a\x1b[31mb\u202E", nullptr, SND_ALIAS | SND_ASYNC);
+    PlaySoundW(MAKEINTRESOURCEW(4321), nullptr, SND_RESOURCE | SND_NODEFAULT);
+    const ToolRun two = RunTool({"sounds"});
+    EXPECT_EQ(two.status, 0);
+    EXPECT_EQ(two.lines,
+              (std::vector<std::string>{
+                  mine + R"( name="a\u{001B}[31mb\u{202E}" flags=00010001 resource=0 found=1)",
+                  mine + R"( name="#4321" flags=00040006 resource=1 found=0)"}));
+
+    // Beyond the bound the newest are shown, after how many older ones there were.
+    const std::size_t total = 2 + kMaxSoundsInReply + 6;
+    for (std::size_t n = 2; n < total; ++n) {
+        PlaySoundW(Utf16FromUtf8("n" + std::to_string(n)).c_str(), nullptr, SND_FILENAME);
+    }
+    const ToolRun many = RunTool({"sounds"});
+    EXPECT_EQ(many.status, 0);
+    ASSERT_EQ(many.lines.size(), kMaxSoundsInReply + 1);
+    EXPECT_EQ(many.lines.front(), "older sounds pid=" + std::to_string(getpid()) +
+                                      " count=" + std::to_string(total - kMaxSoundsInReply));
+    EXPECT_TRUE(Has(many.lines[1], "name=\"n" + std::to_string(total - kMaxSoundsInReply) + "\""))
+        << many.lines[1];
+    EXPECT_TRUE(Has(many.lines.back(), "name=\"n" + std::to_string(total - 1) + "\""))
+        << many.lines.back();
+
+    // A process that does not answer fails the command after what the others show.
+    ChildProcess& hung = StartHelper();
+    HelperWindow(hung, "Helper", "Hangs");
+    EXPECT_EQ(Ask(hung, "hang 8"), "hang");
+    const ToolRun withHung = RunTool({"sounds"});
+    EXPECT_EQ(withHung.status, 1);
+    EXPECT_EQ(withHung.lines.size(), kMaxSoundsInReply + 1);
+}
+
+TEST_F(DesktopToolTest, WhyAProcessRefusedReachesTheTerminalAsVisibleCharactersOnly) {
+    std::map<int, std::unique_ptr<FramedSocket>> peers;
+    std::map<int, WatchId> watches;
+    // A peer that describes itself and refuses the sound record in words that would recolour
+    // the terminal and turn its text around.
+    const auto answer = [&](int fd) {
+        FramedSocket& peer = *peers.at(fd);
+        if (!peer.ReadAvailable()) RunLoop::Current().UnwatchFd(watches.at(fd));
+        while (const std::optional<std::string> body = peer.TakeFrame()) {
+            const std::optional<DesktopRequest> request = DecodeRequest(*body);
+            if (!request) continue;
+            DesktopReply reply;
+            reply.id = request->id;
+            if (std::holds_alternative<DescribeRequest>(request->body)) {
+                reply.payload = EncodeProcessView(ProcessView{4242, 200, {}, {}, {}, {}});
+            } else {
+                reply.status = ReplyStatus::Failed;
+                reply.payload = "\x1b[31mgone\xe2\x80\xae";
+            }
+            peer.Send(EncodeReply(reply));
+            peer.Flush();
+        }
+    };
+    ToolRun run{};
+    {
+        const PeerSlot refusing(SocketsFolder(), [&](int fd) {
+            peers[fd] = std::make_unique<FramedSocket>(fd);
+            watches[fd] = RunLoop::Current().WatchFd(fd, FdEvents::Readable,
+                                                     [&, fd](FdEvents) { answer(fd); });
+        });
+        ASSERT_TRUE(refusing.ok());
+        run = RunTool({"sounds"}, true);
+    }
+    for (const auto& [fd, watch] : watches) {
+        if (peers.at(fd)->open()) RunLoop::Current().UnwatchFd(watch);
+    }
     EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(LineOf(run, mine).empty()) << "what the others show is listed all the same";
+    EXPECT_TRUE(Listed(run, R"(lumeno-desktop: refused: "\u{001B}[31mgone\u{202E}")"))
+        << ::testing::PrintToString(run.lines);
+    for (const std::string& line : run.lines) {
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+        EXPECT_EQ(line.find("\xe2\x80\xae"), std::string::npos) << line;
+    }
 }
 
 TEST_F(DesktopToolTest, WithoutASessionEveryCommandSaysSoAndMakesNoFolder) {
@@ -222,6 +340,7 @@ TEST_F(DesktopToolTest, WithoutASessionEveryCommandSaysSoAndMakesNoFolder) {
         {"tray-click"},
         {"menu-choose", "Exit"},
         {"msgbox-answer", "IDOK"},
+        {"sounds"},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0]);
@@ -250,6 +369,7 @@ TEST_F(DesktopToolTest, RefusesWhatItCannotDo) {
         {{"drag", "1", "2", "3"}, 2},
         {{"msgbox-answer", "IDMAYBE"}, 2},
         {{"list", "extra"}, 2},
+        {{"sounds", "extra"}, 2},
         // Numbers out of their range are refused, never cut or wrapped.
         {{"click", "2147483648", "0"}, 2},
         {{"click", "0", "-2147483649"}, 2},

@@ -154,8 +154,11 @@ bool DesktopFixture::PumpUntil(const std::function<bool()>& done,
     return true;
 }
 
-DesktopFixture::ToolRun DesktopFixture::RunTool(const std::vector<std::string>& arguments) {
-    ChildProcess tool(DesktopToolPath(), arguments);
+DesktopFixture::ToolRun DesktopFixture::RunTool(const std::vector<std::string>& arguments,
+                                                bool withErrors) {
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", DesktopToolPath()};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    ChildProcess tool(withErrors ? "/bin/sh" : DesktopToolPath(), withErrors ? shell : arguments);
     ToolRun run{-1, {}};
     std::optional<int> status;
     PumpUntil(

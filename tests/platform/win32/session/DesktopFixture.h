@@ -48,12 +48,13 @@ protected:
     // Runs this process's messages until `done` or the time is up; returns `done()`.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
     // Runs the desktop control tool with `arguments` while this process keeps answering;
-    // its exit status (-1 when it did not end in time) and standard output.
+    // its exit status (-1 when it did not end in time) and standard output (with standard
+    // error in the order written, when `withErrors`).
     struct ToolRun {
         int status;
         std::vector<std::string> lines;
     };
-    ToolRun RunTool(const std::vector<std::string>& arguments);
+    ToolRun RunTool(const std::vector<std::string>& arguments, bool withErrors = false);
 
     // A visible popup window of this process's test class.
     HWND MakeWindow(const char16_t* title, RECT r = {400, 400, 600, 500},

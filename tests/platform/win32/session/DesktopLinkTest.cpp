@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -51,8 +52,10 @@ protected:
     static bool EndsWithoutAnswer(int fd) {
         pollfd ready{fd, POLLIN, 0};
         if (poll(&ready, 1, 10'000) != 1) return false;
+        // Ended, or reset when bytes the peer never read were left behind it.
         char byte;
-        return recv(fd, &byte, 1, 0) == 0;
+        const ssize_t got = recv(fd, &byte, 1, 0);
+        return got == 0 || (got < 0 && errno == ECONNRESET);
     }
 };
 

@@ -46,6 +46,7 @@ TEST(DesktopProtocolTest, RequestsComeBackAsTheyWent) {
         {23, KeyRequest{KeyAction::Type, 0, u"안녕 😀"}},
         {24, KeyRequest{KeyAction::Up, 0x0D, u""}},
         {25, PictureStampRequest{}},
+        {26, SoundsRequest{}},
     };
     for (const DesktopRequest& q : requests) {
         SCOPED_TRACE(q.id);
@@ -136,6 +137,67 @@ TEST(DesktopProtocolTest, ProcessViewComesBackAsItWent) {
     EXPECT_EQ(back->menus[0].items[1].flags, 0x800u);
     ASSERT_EQ(back->boxes.size(), 1u);
     EXPECT_EQ(back->boxes[0].caption, u"Caption");
+}
+
+TEST(DesktopProtocolTest, SoundHistoryComesBackAsItWent) {
+    struct Case {
+        const char* what;
+        SoundHistory history;
+    };
+    const Case cases[] = {
+        {"nothing played", {}},
+        {"the alert sound, after older ones", {3, {SoundRecord{u"#313", 0x00040005, true, true}}}},
+        {"names of every kind",
+         {0,
+          {SoundRecord{u"C:\\소리\\알림.wav", 0x00020000, false, false},
+           SoundRecord{u"", 0, false, true},
+           SoundRecord{u"\x1b[31m\u202E", 0x00010001, false, true},
+           SoundRecord{u"#1", 0x00040004, true, false}}}},
+        {"older beyond 32 bits", {0x1'0000'0001, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<SoundHistory> back = DecodeSoundHistory(EncodeSoundHistory(c.history));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->older, c.history.older);
+        ASSERT_EQ(back->newest.size(), c.history.newest.size());
+        for (std::size_t i = 0; i < back->newest.size(); ++i) {
+            const SoundRecord& want = c.history.newest[i];
+            const SoundRecord& got = back->newest[i];
+            EXPECT_EQ(got.name, want.name) << i;
+            EXPECT_EQ(got.flags, want.flags) << i;
+            EXPECT_EQ(got.fromResource, want.fromResource) << i;
+            EXPECT_EQ(got.found, want.found) << i;
+        }
+    }
+}
+
+TEST(DesktopProtocolTest, SoundHistoriesThatDoNotDecodeCompletelyAreRefused) {
+    const std::string one = EncodeSoundHistory({0, {SoundRecord{u"#313", 0x00040005, true, true}}});
+    std::string unknownBits = one;
+    unknownBits.back() = 4;
+    FrameWriter manySounds;
+    manySounds.U64(0);
+    manySounds.U32(0xFFFFFFFF);  // sounds announced, none there
+    FrameWriter longName;
+    longName.U64(0);
+    longName.U32(1);
+    longName.U32(0x7FFFFFFF);  // a name's units announced, none there
+    struct Case {
+        const char* what;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut in the last field", one.substr(0, one.size() - 1)},
+        {"trailing bytes", one + "x"},
+        {"bits that mean nothing", unknownBits},
+        {"more sounds than bytes", manySounds.body()},
+        {"a name longer than the payload", longName.body()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(DecodeSoundHistory(c.payload)) << c.what;
+    }
 }
 
 TEST(DesktopProtocolTest, BodiesThatDoNotDecodeCompletelyAreRefused) {
@@ -265,6 +327,41 @@ TEST_F(FramedSocketTest, ALengthOverTheBoundBreaksTheStreamBeforeItsBodyComes) {
     EXPECT_EQ(socket->TakeFrame(), std::nullopt) << "nothing of a broken stream is handed out";
 }
 
+TEST_F(FramedSocketTest, AFramesBodyIsReadOnlyOnceItsSizeIsAdmitted) {
+    std::vector<std::size_t> asked;
+    auto refuse = [&](std::size_t size) {
+        asked.push_back(size);
+        return false;
+    };
+    auto admit = [&](std::size_t size) {
+        asked.push_back(size);
+        return true;
+    };
+    Write(Frame(std::string(100000, 'b')) + Frame("two"));
+    EXPECT_EQ(socket->ReadFrame(refuse), std::nullopt);
+    EXPECT_TRUE(socket->open());
+    EXPECT_LT(socket->Held(), 100u) << "the refused body stays in the socket";
+    EXPECT_EQ(socket->ReadFrame(admit)->size(), 100000u) << "asked again, admitted";
+    EXPECT_LT(socket->Held(), 100u) << "a frame handed out is held no more";
+    EXPECT_EQ(socket->ReadFrame(admit), "two");
+    EXPECT_EQ(asked, (std::vector<std::size_t>{100004, 100004, 7}));
+
+    // A frame that comes in pieces is asked for once and counts in full from then on.
+    asked.clear();
+    const std::string third = Frame(std::string(5000, 'c'));
+    Write(third.substr(0, 10));
+    EXPECT_EQ(socket->ReadFrame(admit), std::nullopt);
+    EXPECT_GE(socket->Held(), third.size());
+    Write(third.substr(10));
+    EXPECT_EQ(socket->ReadFrame(admit), third.substr(4));
+    EXPECT_EQ(asked, (std::vector<std::size_t>{5004}));
+
+    Write(std::string("\x05\x10\x10\x00", 4) + "rest");
+    EXPECT_EQ(socket->ReadFrame(admit), std::nullopt);
+    EXPECT_FALSE(socket->open()) << "a length over the bound is never offered";
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(FramedSocketTest, ClosingEndsTheSocketAfterWhatWasSent) {
     Write(Frame("last"));
     close(peer);
@@ -289,6 +386,7 @@ TEST_F(FramedSocketTest, OutputTheSocketCannotTakeYetWaitsForFlush) {
     }
     EXPECT_EQ(body->size(), big.size());
     EXPECT_FALSE(socket->HasPendingOutput());
+    EXPECT_LT(socket->Held(), 100u) << "sent output is held no more";
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "platform/win32/session/DesktopFixture.h"
 #include "support/ProcFiles.h"
@@ -20,6 +22,7 @@
 #include "win32/session/DesktopProtocol.h"
 #include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
+#include "win32/session/FramedSocket.h"
 #include "win32/win32u/WindowTable.h"
 
 namespace lumeno::win32::testing {
@@ -27,6 +30,19 @@ namespace {
 
 constexpr UINT kEcho = WM_USER + 1;  // helper: wParam + lParam
 constexpr std::size_t kServedAtMost = 255;
+// AddressSanitizer keeps freed memory in its quarantine: a process's peak then says nothing
+// about what it held.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryIsKept = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryIsKept = true;
+#else
+constexpr bool kFreedMemoryIsKept = false;
+#endif
+#else
+constexpr bool kFreedMemoryIsKept = false;
+#endif
 
 std::string Frame(const std::string& body) {
     std::string out(4, '\0');
@@ -55,6 +71,15 @@ long CpuTicks(pid_t pid) {
         }
     }
     return utime + stime;
+}
+
+// A field of /proc/<pid>/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(pid_t pid, const std::string& field) {
+    std::istringstream status(procfs::ReadProcFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
 }
 
 std::size_t OpenDescriptors(pid_t pid) {
@@ -220,10 +245,16 @@ TEST_F(HostilePeerTest, APeerThatTakesNoAnswersIsReadNoMoreAndThenDropped) {
             sent += static_cast<std::size_t>(n);
             continue;
         }
+        // Dropped before it took everything: it had stopped reading. A slow helper only
+        // makes this wait longer.
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            heldBack = true;
+            break;
+        }
         ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
         pollfd writable{fd, POLLOUT, 0};
-        if (poll(&writable, 1, 2000) == 0) {
-            heldBack = true;  // the peer reads no more of it
+        if (poll(&writable, 1, 2000) == 1 && (writable.revents & (POLLHUP | POLLERR))) {
+            heldBack = true;
             break;
         }
     }
@@ -234,6 +265,80 @@ TEST_F(HostilePeerTest, APeerThatTakesNoAnswersIsReadNoMoreAndThenDropped) {
     EXPECT_EQ(poll(&ended, 1, 15'000), 1);
     EXPECT_TRUE(ended.revents & POLLHUP) << "the connection was dropped";
     EXPECT_EQ(SendMessageW(theirs, kEcho, 2, 3), 5) << "the helper goes on";
+}
+
+TEST_F(HostilePeerTest, HostilePeersAreCutWhileAnHonestOneKeepsWorking) {
+    HWND theirs = nullptr;
+    ChildProcess& helper = HelperWithWindow(theirs);
+    const long residentBefore = StatusKiB(helper.pid(), "VmRSS");
+    // Ones that never finish a frame of the largest size, and ones that send requests and
+    // take no answers: at their own bounds together well over 150 MiB.
+    struct Hostile {
+        int fd;
+        const std::string* bytes;
+        std::size_t sent = 0;
+    };
+    const std::string unfinished =
+        Frame(std::string(FramedSocket::kMaxFrameBody, 'h')).substr(0, FramedSocket::kMaxFrameBody);
+    std::string asks;
+    for (int i = 0; i < 20000; ++i) asks += Frame(EncodeRequest({1, DescribeRequest{}}));
+    std::vector<Hostile> hostiles;
+    for (int i = 0; i < 112; ++i) {
+        int fd = -1;
+        ASSERT_TRUE(PumpUntil([&] { return (fd = RawConnect(WindowTable::SlotOf(theirs))) >= 0; }));
+        hostiles.push_back({fd, i < 100 ? &unfinished : &asks});
+    }
+    // They push what they have as fast as the helper takes it, until it takes no more.
+    std::atomic<std::size_t> pushed{0};
+    std::atomic<bool> stop{false};
+    std::thread pusher([&] {
+        while (!stop) {
+            std::vector<pollfd> ready;
+            for (const Hostile& h : hostiles)
+                if (h.sent < h.bytes->size()) ready.push_back({h.fd, POLLOUT, 0});
+            if (ready.empty() || poll(ready.data(), ready.size(), 100) < 0) break;
+            for (Hostile& h : hostiles) {
+                if (h.sent == h.bytes->size()) continue;
+                const ssize_t n = send(h.fd, h.bytes->data() + h.sent, h.bytes->size() - h.sent,
+                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) {
+                    h.sent += static_cast<std::size_t>(n);
+                    pushed += static_cast<std::size_t>(n);
+                } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    h.sent = h.bytes->size();  // cut
+                }
+            }
+        }
+    });
+    const std::size_t kBudget = std::size_t{64} << 20;
+    EXPECT_TRUE(PumpUntil([&] { return pushed >= kBudget; })) << "pushed " << pushed;
+
+    // Meanwhile an honest peer's largest messages go through, one after another.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::string bytes = Pattern(kMaxCopyData);
+        COPYDATASTRUCT data{7, static_cast<DWORD>(bytes.size()), bytes.data()};
+        EXPECT_EQ(SendMessageW(theirs, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)),
+                  static_cast<LRESULT>(bytes.size()) + 1);
+        EXPECT_EQ(AwaitLine(helper, "copydata"), "copydata 7 " + std::to_string(bytes.size()) +
+                                                     " " + std::to_string(Fnv1a(bytes)));
+    }
+    EXPECT_EQ(SendMessageW(theirs, kEcho, 2, 3), 5);
+
+    // The ones that held the room were cut.
+    auto cut = [&] {
+        return std::count_if(hostiles.begin(), hostiles.end(), [](const Hostile& h) {
+            pollfd ended{h.fd, 0, 0};
+            return poll(&ended, 1, 0) == 1 && (ended.revents & (POLLHUP | POLLERR));
+        });
+    };
+    EXPECT_TRUE(PumpUntil([&] { return cut() >= 50; })) << cut() << " cut";
+    stop = true;
+    pusher.join();
+    if (!kFreedMemoryIsKept) {
+        const long grown = StatusKiB(helper.pid(), "VmHWM") - residentBefore;
+        EXPECT_LT(grown, 110 * 1024) << "KiB the helper grew by at most";
+    }
 }
 
 TEST_F(HostilePeerTest, ConnectionsBeyondTheDesktopsProcessesWaitUntilOneEnds) {

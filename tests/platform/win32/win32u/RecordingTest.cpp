@@ -1,4 +1,5 @@
 #include "platform/win32/win32u/WindowTestSupport.h"
+#include "win32/win32u/Recorder.h"
 #include "win32/win32u/ResourceTable.h"
 
 namespace lumeno::win32::testing {
@@ -22,6 +23,21 @@ TEST_F(WindowTest, SoundsFlashesAndDragDropAreRecorded) {
     EXPECT_EQ(RevokeDragDrop(h), DRAGDROP_E_NOTREGISTERED);
     EXPECT_EQ(RevokeDragDrop(nullptr), DRAGDROP_E_INVALIDHWND);
     EXPECT_EQ(desktop.RevokedDragDrops(), (std::vector<HWND>{h}));
+}
+
+TEST_F(WindowTest, ARecordKeepsItsNewestEntriesAndCountsTheSoundsItForgot) {
+    const std::size_t played = Recorder::kKept + 3;
+    for (std::size_t n = 0; n < played; ++n) {
+        const std::u16string name = u"n" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10));
+        PlaySoundW(name.c_str(), nullptr, SND_FILENAME);
+        SetCursor(reinterpret_cast<HCURSOR>(n % 2 == 0 ? 1 : 2));  // a change every time
+    }
+    const auto sounds = desktop.Sounds();
+    ASSERT_EQ(sounds.size(), Recorder::kKept);
+    EXPECT_EQ(sounds.front().name, u"n3") << "the oldest ones went";
+    EXPECT_EQ(sounds.back().name, u"n" + std::u16string(1, u'0' + (played - 1) % 10));
+    EXPECT_EQ(desktop.ForgottenSounds(), 3u);
+    EXPECT_EQ(desktop.CursorChanges().size(), Recorder::kKept);
 }
 
 TEST_F(WindowTest, ResourcesAreReadFromTheRegisteredTable) {
