@@ -138,6 +138,8 @@ TEST_F(StartupTest, OnChromiumAKilledProgramsEngineFolderGoesAtTheNextStart) {
     ASSERT_TRUE(PumpUntil([&] { return engineFolders().size() == 1; }, 30s));
     const fs::path left = engineFolders().front();
     ASSERT_TRUE(WaitForControllers(1));
+    const HWND dead = FindWindowW(u"LumenoNetClass", nullptr);
+    ASSERT_NE(dead, nullptr);
     ASSERT_EQ(kill(killed->pid(), SIGKILL), 0);
     ASSERT_TRUE(killed->Wait(10s).has_value());
     ASSERT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
@@ -145,9 +147,20 @@ TEST_F(StartupTest, OnChromiumAKilledProgramsEngineFolderGoesAtTheNextStart) {
     ASSERT_TRUE(fs::exists(left)) << "nothing ran to remove it";
 
     auto next = Start(program);
-    EXPECT_TRUE(PumpUntil([&] { return !fs::exists(left) && engineFolders().size() == 1; }, 30s));
-    ASSERT_TRUE(WaitForControllers(1));
-    ASSERT_EQ(kill(next->pid(), SIGTERM), 0);
+    // Looked for all through the start: the killed controller is never found, so what a
+    // third start would hand on reaches this one.
+    bool foundDead = false;
+    HWND found = nullptr;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            found = FindWindowW(u"LumenoNetClass", nullptr);
+            foundDead |= found == dead;
+            return !fs::exists(left) && engineFolders().size() == 1 && found != nullptr &&
+                   found != dead;
+        },
+        30s));
+    EXPECT_FALSE(foundDead);
+    EXPECT_TRUE(PostMessageW(found, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*next, 0));
     EXPECT_TRUE(PumpUntil([&] { return ProcessesOfThisTest().empty(); }, 5s))
         << ProcessesOfThisTest();

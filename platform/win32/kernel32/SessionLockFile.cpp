@@ -37,6 +37,20 @@ bool SameFile(int fd, const std::string& path) {
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Whether some process holds a lock on `byte` of the file at `path`.
+bool IsLocked(const std::string& path, off_t byte) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = byte;
+    probe.l_len = 1;
+    const bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);  // an open file description's own: closing it drops nobody's lock
+    return held;
+}
+
 }  // namespace
 
 std::unique_ptr<SessionLockFile> SessionLockFile::Open(const std::string& path, bool own,
@@ -67,18 +81,9 @@ std::unique_ptr<SessionLockFile> SessionLockFile::Open(const std::string& path, 
     }
 }
 
-bool SessionLockFile::IsHeld(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kExistence;
-    probe.l_len = 1;
-    const bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    close(fd);  // an open file description's own: closing it drops nobody's lock
-    return held;
-}
+bool SessionLockFile::IsHeld(const std::string& path) { return IsLocked(path, kExistence); }
+
+bool SessionLockFile::IsOwned(const std::string& path) { return IsLocked(path, kOwnership); }
 
 SessionLockFile::~SessionLockFile() {
     if (SetLock(fd_, kExistence, F_WRLCK, false) == 0) unlink(path_.c_str());

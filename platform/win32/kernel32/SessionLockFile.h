@@ -40,6 +40,8 @@ public:
     // Whether some process holds the lock file at `path` open (the mutex exists); only
     // looks: never makes the file nor takes a lock.
     static bool IsHeld(const std::string& path);
+    // Whether some process owns the mutex at `path` (byte 1); only looks, like IsHeld.
+    static bool IsOwned(const std::string& path);
     ~SessionLockFile();
     SessionLockFile(const SessionLockFile&) = delete;
     SessionLockFile& operator=(const SessionLockFile&) = delete;

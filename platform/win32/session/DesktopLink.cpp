@@ -143,7 +143,15 @@ bool DesktopLink::EnsureJoined() {
     WindowTable::Instance().SetProcessSlot(taken->number(), taken->firstSerial(),
                                            [taken](std::uint32_t serial) { taken->Use(serial); });
     published_.clear();
-    PublishNow();  // what an earlier holder of the slot left names none of ours
+    // What an earlier holder of the slot left names none of ours: replaced (or gone) before
+    // others trust the slot.
+    PublishNow();
+    if (published_.empty()) WindowDirectory::Remove(folder_, taken->number());
+    if (!taken->Announce()) {
+        const std::string number = std::to_string(taken->number());
+        Leave();
+        return Refuse("cannot announce desktop slot " + number);
+    }
     WatchListening();
     return true;
 }

@@ -18,7 +18,9 @@
 // windows never ask their owners: each process publishes its windows in the sockets folder
 // (WindowDirectory) whenever they change, before the call that changed them returns, and
 // the asker reads the owner's directory. So they answer at once whatever the owner does —
-// stopped, hung or busy — and name no window of a process that ended.
+// stopped, hung or busy — and name no window of a process that ended: a joining process
+// replaces what an earlier holder of its slot left before it announces the slot
+// (DesktopSlot::Announce), and only announced slots' directories are read.
 //
 // Sending. SendMessageW and PostMessageW on another process's window go as requests
 // (DesktopProtocol) over a connection to the owner's socket, made on first use and kept. Only

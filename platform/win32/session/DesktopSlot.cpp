@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,6 +59,12 @@ std::unique_ptr<DesktopSlot> DesktopSlot::Take(const std::string& folder, std::s
 bool DesktopSlot::IsHeld(const std::string& folder, unsigned slot) {
     return SessionLockFile::IsHeld(folder + "/" + std::to_string(slot) + ".lock");
 }
+
+bool DesktopSlot::IsAnnounced(const std::string& folder, unsigned slot) {
+    return SessionLockFile::IsOwned(folder + "/" + std::to_string(slot) + ".lock");
+}
+
+bool DesktopSlot::Announce() { return lock_->Own(std::chrono::steady_clock::now()); }
 
 DesktopSlot::DesktopSlot(unsigned number, std::unique_ptr<SessionLockFile> lock, int serialsFd)
     : number_(number), lock_(std::move(lock)), serialsFd_(serialsFd) {}

@@ -6,6 +6,11 @@
 // process ends however it ends, so a dead process's slot frees itself. Taking a slot
 // tries them in order and keeps the first it creates.
 //
+// Readers trust what a slot's holder published (its window directory) only once the holder
+// has announced itself by owning the lock file's ownership byte, which it does after it
+// replaced or removed what an earlier holder left. The kernel drops that byte with the
+// process too, so an announced slot's holder provably lives and wrote the directory there.
+//
 // The slot's serial file <folder>/<slot>.serials (kept for good) says how far the slot's
 // holders went in handing out window serial numbers. A new holder starts there and
 // records each block it goes into before handing out serials from it, so a handle kept by
@@ -31,11 +36,16 @@ public:
     static std::unique_ptr<DesktopSlot> Take(const std::string& folder, std::string& error);
     // Whether a process holds `slot` of the folder now (a stopped one too); only looks.
     static bool IsHeld(const std::string& folder, unsigned slot);
+    // Whether a living holder of `slot` has announced itself (see above); only looks.
+    static bool IsAnnounced(const std::string& folder, unsigned slot);
     ~DesktopSlot();
     DesktopSlot(const DesktopSlot&) = delete;
     DesktopSlot& operator=(const DesktopSlot&) = delete;
 
     unsigned number() const { return number_; }
+    // Announces this holder: call once the slot's directory is this holder's own. False
+    // when the lock refused (readers then keep taking the slot for unannounced).
+    bool Announce();
     // Where this holder's serial numbers start.
     std::uint32_t firstSerial() const { return blockStart_; }
     // Called with each serial before a handle gets it: records a new block when the serial

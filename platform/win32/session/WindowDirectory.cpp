@@ -102,7 +102,7 @@ bool WindowDirectory::Write(const std::string& folder, unsigned slot, std::strin
 
 std::optional<std::vector<DirectoryEntry>> WindowDirectory::Read(const std::string& folder,
                                                                  unsigned slot) {
-    if (!DesktopSlot::IsHeld(folder, slot)) return std::nullopt;
+    if (!DesktopSlot::IsAnnounced(folder, slot)) return std::nullopt;
     const std::optional<std::string> bytes = ReadBounded(PathOf(folder, slot));
     if (!bytes) return std::nullopt;
     return Decode(*bytes);

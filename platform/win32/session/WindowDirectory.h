@@ -6,9 +6,10 @@
 // The owner rewrites its file whenever its windows change (DesktopLink::Publish), in one
 // step (a new file renamed over the old), so a reader sees the whole of one version. The
 // file is trusted no more than a peer is: it is read only when it is a regular file of this
-// user (never through a link) and at most kMaxFileSize bytes, and it is used only while a
-// process holds the slot (DesktopSlot::IsHeld), so what a process that ended left behind
-// names no window.
+// user (never through a link) and at most kMaxFileSize bytes, and it is used only while
+// the slot's holder has announced itself (DesktopSlot::IsAnnounced), which it does after
+// replacing or removing the file: so what a process that ended left behind names no
+// window, neither while the slot is free nor while a new holder joins.
 //
 // Contents (FrameReader fields): a count (u32), then per window its handle (u32), whether it
 // is top-level (u8, 0 or 1) and, for a top-level window only, its class name and title
@@ -46,7 +47,8 @@ public:
     // Replaces the slot's file with `bytes`; false when it could not be written (the old
     // one stays).
     static bool Write(const std::string& folder, unsigned slot, std::string_view bytes);
-    // The windows the slot's holder published; nullopt when nobody holds the slot, or its
+    // The windows the slot's holder published; nullopt when no announced holder has the
+    // slot, or its
     // file is missing, not a regular file of this user, too large or not a directory.
     static std::optional<std::vector<DirectoryEntry>> Read(const std::string& folder,
                                                            unsigned slot);

@@ -20,6 +20,7 @@
 #include "support/ProcFiles.h"
 #include "win32/session/DesktopLink.h"
 #include "win32/session/DesktopProtocol.h"
+#include "win32/session/DesktopSlot.h"
 #include "win32/session/DesktopSockets.h"
 #include "win32/session/FramedSocket.h"
 #include "win32/win32u/WindowTable.h"
@@ -176,6 +177,52 @@ TEST_F(HostilePeerTest, AStoppedPeersWindowsAreFoundWithoutAskingIt) {
     ASSERT_TRUE(stopped.Wait());
     EXPECT_FALSE(IsWindow(theirs)) << "what an ended process published names no window";
     EXPECT_EQ(FindWindowW(u"LumenoNetClass", nullptr), nullptr);
+}
+
+// A killed peer leaves its directory behind; its windows must stay gone for this process
+// and for another one, while the slot is free, while a new process holds it before
+// publishing, and while one joins it (looked at as often as it can, each round).
+TEST_F(HostilePeerTest, AKilledPeersWindowsStayGoneWhenAnotherProcessTakesItsSlot) {
+    ChildProcess& finder = StartHelper();
+    ASSERT_EQ(Ask(finder, "slot"), "slot 2");
+    const auto expectGone = [&](HWND dead, const char* when) {
+        EXPECT_NE(FindWindowW(u"LumenoNetClass", nullptr), dead) << when;
+        EXPECT_FALSE(IsWindow(dead)) << when;
+        EXPECT_NE(Ask(finder, "find LumenoNetClass -"), "found " + Hex(dead)) << when;
+        EXPECT_EQ(Ask(finder, "iswindow " + Hex(dead)), "iswindow 0") << when;
+    };
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+        ChildProcess& killed = StartHelper();
+        const HWND dead = HelperWindow(killed, "LumenoNetClass", "killed");
+        ASSERT_NE(dead, nullptr);
+        const unsigned slot = WindowTable::SlotOf(dead);
+        ASSERT_EQ(FindWindowW(u"LumenoNetClass", nullptr), dead);
+        killed.Kill();
+        ASSERT_TRUE(killed.Wait());
+        expectGone(dead, "while the slot is free");
+        {
+            std::string error;
+            const std::unique_ptr<DesktopSlot> taken = DesktopSlot::Take(SocketsFolder(), error);
+            ASSERT_TRUE(taken) << error;
+            ASSERT_EQ(taken->number(), slot);
+            expectGone(dead, "while a new holder has published nothing yet");
+        }
+
+        ChildProcess& next = StartHelper();
+        next.Write("slot\n");
+        std::optional<std::string> joined;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!joined && std::chrono::steady_clock::now() < deadline) {
+            ASSERT_NE(FindWindowW(u"LumenoNetClass", nullptr), dead) << "while one joins";
+            ASSERT_FALSE(IsWindow(dead)) << "while one joins";
+            joined = AwaitLine(next, "slot", 0ms);
+        }
+        ASSERT_EQ(joined, "slot " + std::to_string(slot));
+        expectGone(dead, "once the new holder joined");
+        next.Kill();
+        ASSERT_TRUE(next.Wait());
+    }
 }
 
 TEST_F(HostilePeerTest, APeerThatTakesNoAnswersIsReadNoMoreAndThenDropped) {

@@ -43,11 +43,12 @@ protected:
         folder = (temp() / "windows").string();
         fs::create_directory(folder);
     }
-    // Holds slot 7 as a process on the desktop does.
-    std::unique_ptr<SessionLockFile> HoldSlot() {
+    // Holds slot 7 as a process on the desktop does; `announced` as one that joined, not
+    // one that is still replacing what the slot's last holder left.
+    std::unique_ptr<SessionLockFile> HoldSlot(bool announced) {
         bool created = false;
         DWORD error = 0;
-        return SessionLockFile::Open(folder + "/7.lock", false, created, error);
+        return SessionLockFile::Open(folder + "/7.lock", announced, created, error);
     }
     std::string folder;
 };
@@ -56,7 +57,12 @@ TEST_F(WindowDirectoryFileTest, OnlyAHeldSlotsOwnRegularFileIsRead) {
     const std::string path = WindowDirectory::PathOf(folder, 7);
     ASSERT_TRUE(WindowDirectory::Write(folder, 7, WindowDirectory::Encode(kWindows)));
     EXPECT_FALSE(WindowDirectory::Read(folder, 7)) << "nobody holds the slot";
-    const auto held = HoldSlot();
+    {
+        const auto joining = HoldSlot(false);
+        ASSERT_TRUE(joining);
+        EXPECT_FALSE(WindowDirectory::Read(folder, 7)) << "held, not announced";
+    }
+    const auto held = HoldSlot(true);
     ASSERT_TRUE(held);
     EXPECT_EQ(WindowDirectory::Read(folder, 7), kWindows);
 
