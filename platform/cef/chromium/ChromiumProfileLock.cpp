@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "cef/chromium/WholeFileLock.h"
+
 namespace lumeno::cef::chromium {
 
 ChromiumProfileLock::~ChromiumProfileLock() { Release(); }
@@ -24,14 +26,7 @@ ChromiumProfileLock::Outcome ChromiumProfileLock::Take(const std::string& folder
         fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return Outcome::Failed;
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    int result;
-    do {
-        result = fcntl(fd, F_OFD_SETLK, &whole);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    if (!LockWholeFile(fd)) {
         const bool held = errno == EAGAIN || errno == EACCES;
         close(fd);
         return held ? Outcome::InUse : Outcome::Failed;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cef/chromium/WholeFileLock.h"
+
 namespace lumeno::cef::chromium {
 namespace {
 
@@ -36,18 +38,6 @@ int OpenFile(const std::string& path, int flags) {
     return fd;
 }
 
-// An exclusive open-file-description lock on the whole file, without waiting.
-bool LockWhole(int fd) {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    int result;
-    do {
-        result = fcntl(fd, F_OFD_SETLK, &whole);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 // Removes `folder` if it is a run folder of this user whose owner is gone: a real folder
 // (not a link) of ours with an owner lock that nobody holds. Anything else stays.
 void RemoveIfAbandoned(const std::string& folder) {
@@ -57,7 +47,7 @@ void RemoveIfAbandoned(const std::string& folder) {
     }
     const int fd = OpenFile(folder + "/" + ChromiumRunFolder::kOwnerLock, O_RDWR);
     if (fd < 0) return;
-    if (LockWhole(fd)) {
+    if (LockWholeFile(fd)) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
@@ -113,7 +103,7 @@ bool ChromiumRunFolder::TakeOwnerLock() {
     const std::string making = path_ + "/.owner";
     const int fd = OpenFile(making, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) return false;
-    if (!LockWhole(fd) || rename(making.c_str(), (path_ + "/" + kOwnerLock).c_str()) != 0) {
+    if (!LockWholeFile(fd) || rename(making.c_str(), (path_ + "/" + kOwnerLock).c_str()) != 0) {
         close(fd);
         return false;
     }
