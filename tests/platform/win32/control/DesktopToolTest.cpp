@@ -406,7 +406,9 @@ protected:
         std::remove(arguments[1].c_str());
         return DecodePng(bytes);
     }
-    const std::string file = ::testing::TempDir() + "/lumeno-snapshot-test.png";
+    // A name of this process's own: the cases run side by side as separate processes.
+    const std::string file =
+        ::testing::TempDir() + "/lumeno-snapshot-test-" + std::to_string(getpid()) + ".png";
 };
 
 TEST_F(DesktopSnapshotTest, TheWholeDesktopAndOneWindowOfEveryProcess) {
