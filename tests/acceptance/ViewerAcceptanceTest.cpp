@@ -20,6 +20,7 @@
 #include "PersonsBrowser.h"
 #include "app/ProgramFixture.h"
 #include "platform/win32/ws2_32/LoopbackPeer.h"
+#include "support/ProgramFiles.h"
 #include "win32/Windows.h"
 #include "win32/control/DesktopView.h"
 #include "win32/win32u/DesktopComposer.h"
@@ -147,8 +148,7 @@ TEST_F(ViewerAcceptanceTest, APersonUsesLumenoThroughTheViewer) {
         "install", "[ZINTRA]\nSERVER=127.0.0.1\nPORT=" + sessionPort + "\nWEBPORT=" + webPort +
                        "\nURL=http://127.0.0.1:" + webPort +
                        "/tt?signin=demo\nWW=340\nHH=640\nEXEDIR=q5v\nEXEFILE=" + trader + "\n");
-    fs::create_directories(program.parent_path() / "q5v");
-    fs::copy_file(LUMENO_TRADER, program.parent_path() / "q5v" / trader);
+    testing_files::PlaceProgram(LUMENO_TRADER, program.parent_path() / "q5v" / trader);
     auto lumeno = Start(program);
     ChildProcess viewer(LUMENO_DESKTOP_TOOL, {"view"});
     const std::optional<std::string> address = viewer.ReadLine(10s);

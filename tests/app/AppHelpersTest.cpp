@@ -16,6 +16,7 @@
 #include "app/UserMessages.h"
 #include "platform/win32/kernel32/ChildProcess.h"
 #include "platform/win32/kernel32/KernelFixture.h"
+#include "support/ProgramFiles.h"
 #include "win32/base/Clock.h"
 #include "win32/kernel32/WinPath.h"
 #include "win32/win32u/DesktopControl.h"
@@ -51,7 +52,7 @@ protected:
     // The kernel test helper, copied under `name` and running.
     std::unique_ptr<ChildProcess> Start(const std::string& name) {
         const fs::path copy = temp() / name;
-        if (!fs::exists(copy)) fs::copy_file(lumeno::win32::testing::KernelHelperPath(), copy);
+        if (!fs::exists(copy)) testing_files::PlaceProgram(lumeno::win32::testing::KernelHelperPath(), copy);
         auto child =
             std::make_unique<ChildProcess>(copy.string(), std::vector<std::string>{"sleep"});
         EXPECT_EQ(child->ReadLine(), "ready");

@@ -12,6 +12,7 @@
 
 #include "cef/chromium/ChromiumProcess.h"
 #include "support/ProcFiles.h"
+#include "support/ProgramFiles.h"
 #include "win32/Windows.h"
 
 namespace lumeno::app::testing {
@@ -80,8 +81,7 @@ std::string ProgramFixture::ProcessesOfThisTest() const {
 fs::path ProgramFixture::Install(const std::string& folder, std::optional<std::string> ini,
                                  const std::string& file) {
     const fs::path dir = temp() / folder;
-    fs::create_directories(dir);
-    fs::copy_file(LUMENO_PROGRAM, dir / file);
+    testing_files::PlaceProgram(LUMENO_PROGRAM, dir / file);
     if (ini) WriteBytes(dir / "zintra.ini", *ini);
     return dir / file;
 }

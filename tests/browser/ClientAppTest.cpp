@@ -15,6 +15,7 @@
 #include "cef/scripted/ScriptedEngine.h"
 #include "platform/win32/kernel32/ChildProcess.h"
 #include "platform/win32/kernel32/KernelFixture.h"
+#include "support/ProgramFiles.h"
 #include "win32/base/Clock.h"
 #include "win32/win32u/DesktopControl.h"
 #include "win32/win32u/ScopedVirtualClock.h"
@@ -55,7 +56,7 @@ protected:
         const fs::path folder = temp() / "install";
         fs::create_directories(folder);
         const fs::path program = folder / "Lumeno.exe";
-        if (!fs::exists(program)) fs::copy_file(LUMENO_HOOK_PROBE, program);
+        if (!fs::exists(program)) testing_files::PlaceProgram(LUMENO_HOOK_PROBE, program);
         if (GetParam().file) WriteBytes(folder / "zintra.ini", *GetParam().file);
         ChildProcess probe(program.string(), {processType});
         Switches switches;

@@ -19,6 +19,7 @@
 #include "app/PointerLoan.h"
 #include "app/UserMessages.h"
 #include "platform/win32/kernel32/ChildProcess.h"
+#include "support/ProgramFiles.h"
 #include "win32/Windows.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
@@ -609,7 +610,7 @@ protected:
     std::unique_ptr<TraderProcess> StartTrader() {
         const std::filesystem::path copy = temp() / TraderExeFile();
         if (!std::filesystem::exists(copy)) {
-            std::filesystem::copy_file(lumeno::win32::testing::KernelHelperPath(), copy);
+            testing_files::PlaceProgram(lumeno::win32::testing::KernelHelperPath(), copy);
         }
         return std::make_unique<TraderProcess>(copy);
     }

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include "support/ProgramFiles.h"
 #include "win32/kernel32/Utf8Convert.h"
 
 namespace lumeno::peers::testing {
@@ -62,8 +63,7 @@ std::optional<std::string> PeerFixture::ListedText(const std::string& line,
 
 fs::path PeerFixture::Install(const std::string& program, const std::string& path) {
     const fs::path target = temp() / path;
-    fs::create_directories(target.parent_path());
-    fs::copy_file(program, target);
+    testing_files::PlaceProgram(program, target);
     return target;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/win32/kernel32/ChildProcess.h"
 #include "platform/win32/kernel32/KernelFixture.h"
+#include "support/ProgramFiles.h"
 #include "win32/kernel32/KernelHandles.h"
 #include "win32/kernel32/ProcessSnapshot.h"
 #include "win32/kernel32/Processes.h"
@@ -27,7 +28,7 @@ protected:
     std::unique_ptr<ChildProcess> StartAs(const std::string& exeName,
                                           const std::vector<std::string>& args = {"sleep"}) {
         const fs::path copy = temp() / exeName;
-        if (!fs::exists(copy)) fs::copy_file(testing::KernelHelperPath(), copy);
+        if (!fs::exists(copy)) testing_files::PlaceProgram(testing::KernelHelperPath(), copy);
         auto child = std::make_unique<ChildProcess>(copy.string(), args);
         EXPECT_EQ(child->ReadLine(), "ready");
         return child;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ProgramFiles.h"
+
 namespace lumeno::win32::testing {
 
 namespace fs = std::filesystem;
@@ -53,8 +55,7 @@ StartedPrograms::StartedPrograms() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 StartedPrograms::~StartedPrograms() { EndLeftovers(); }
 
 void StartedPrograms::InstallProbe(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    fs::copy_file(LUMENO_ARGUMENT_PROBE, path, fs::copy_options::overwrite_existing);
+    testing_files::PlaceProgram(LUMENO_ARGUMENT_PROBE, path);
 }
 
 bool StartedPrograms::Reported(const fs::path& probe) { return fs::exists(ReportPath(probe)); }

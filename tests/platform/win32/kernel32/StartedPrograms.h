@@ -35,7 +35,8 @@ public:
     StartedPrograms();
     ~StartedPrograms();
 
-    // The probe program copied to `path` (its folders made).
+    // The probe program placed at `path` (its folders made): a hard link to the built probe
+    // where it can be, so a case changes neither the file's mode nor its content.
     static void InstallProbe(const std::filesystem::path& path);
     // The report of the probe at `path`, once it has written one (nullopt after `timeout`).
     static std::optional<ProbeReport> AwaitReport(const std::filesystem::path& probe,

@@ -88,7 +88,8 @@ TEST_F(WinExecTest, BareNamesAreLookedForInTheSystemFoldersAndGetExe) {
 TEST_F(WinExecTest, WhatCannotStartFailsWithItsWindowsError) {
     const fs::path folder = temp() / "dir with blanks";
     StartedPrograms::InstallProbe(folder / "probe.exe");
-    StartedPrograms::InstallProbe(folder / "locked.exe");
+    // A copy of its own: a placed probe shares its file with the build's.
+    fs::copy_file(LUMENO_ARGUMENT_PROBE, folder / "locked.exe");
     fs::permissions(folder / "locked.exe",
                     fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::remove);

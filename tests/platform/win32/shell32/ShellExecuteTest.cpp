@@ -110,7 +110,8 @@ TEST_F(ShellExecuteTest, ABareNameIsLookedForInTheGivenFolderFirst) {
 }
 
 TEST_F(ShellExecuteTest, WhatCannotStartFailsWithTheShellsErrors) {
-    StartedPrograms::InstallProbe(work / "locked.exe");
+    // A copy of its own: a placed probe shares its file with the build's.
+    fs::copy_file(LUMENO_ARGUMENT_PROBE, work / "locked.exe");
     fs::permissions(work / "locked.exe",
                     fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::remove);
