@@ -304,7 +304,8 @@ void CMainFrame::OnTraderCommand(UINT nID) {
     if (index >= 0) {
         const HWND trader = m_traders[static_cast<std::size_t>(index)].hWnd;
         if (trader != nullptr && ::IsWindow(trader)) {
-            ::SendMessageW(trader, UWM_TRADER_COMMAND, 2, reinterpret_cast<LPARAM>(GetSafeHwnd()));
+            TradingProgramLink::SendToInstance(trader, UWM_TRADER_COMMAND, 2,
+                                               reinterpret_cast<LPARAM>(GetSafeHwnd()));
         }
         m_nSelectedTrader = index;
     }
@@ -547,7 +548,7 @@ void CMainFrame::SendTraderCommand(const PacketText& packet, WPARAM command, boo
         const _SECHANDLE trader = m_traders[i];
         if (oneAccount && (trader.nSec != broker || trader.nNth != number)) continue;
         if (trader.hWnd == nullptr || !::IsWindow(trader.hWnd)) continue;
-        ::SendMessageW(trader.hWnd, UWM_TRADER_COMMAND, command, self);
+        TradingProgramLink::SendToInstance(trader.hWnd, UWM_TRADER_COMMAND, command, self);
         if (oneAccount && recordSelection) m_nSelectedTrader = static_cast<int>(i);
     }
 }

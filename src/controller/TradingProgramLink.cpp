@@ -62,6 +62,12 @@ UINT TradingProgramLink::Check(const std::vector<_SECHANDLE>& traders, int selec
     return kAllRunning;
 }
 
+bool TradingProgramLink::SendToInstance(HWND instance, UINT message, WPARAM wParam,
+                                        LPARAM lParam) {
+    return ::SendMessageTimeoutW(instance, message, wParam, lParam, SMTO_NORMAL, kAnswerLimit,
+                                 nullptr) != 0;
+}
+
 UINT TradingProgramLink::StartInstance(_SECHANDLE account, HWND controller, int member,
                                        const Report& report) const {
     HANDLE mutex =
@@ -70,7 +76,7 @@ UINT TradingProgramLink::StartInstance(_SECHANDLE account, HWND controller, int 
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         const std::u16string title = WindowTitle(config_.TraderWindowPrefix(), account);
         if (const HWND instance = ::FindWindowW(nullptr, title.c_str())) {
-            ::SendMessageW(instance, UWM_TRADER_HANDLE, static_cast<WPARAM>(account.nSec),
+            SendToInstance(instance, UWM_TRADER_HANDLE, static_cast<WPARAM>(account.nSec),
                            reinterpret_cast<LPARAM>(controller));
         }
         report(Status(account, u"ING"));

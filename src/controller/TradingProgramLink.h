@@ -18,10 +18,11 @@
 // itself on the second start) and reported "YES", or "NO" when the executable is missing.
 // Reports are GBN 902 records with SEC, NTH and Q5V, handed to `report` in order.
 //
-// Thread: the UI thread. The request is sent with SendMessageW, which waits for the
-// instance and meanwhile runs the messages sent to this thread (the instance's report
-// among them, which may set window handles of the caller's trader list; the list is only
-// read, and never after the request).
+// Thread: the UI thread. Messages to an instance (SendToInstance) wait for its answer and
+// meanwhile run the messages sent to this thread (the instance's report among them, which
+// may set window handles of the caller's trader list; the list is only read, and never
+// after the request). The wait is bounded: the trading program is another process, and a
+// hung or stopped instance must not stall the controller and every window with it.
 #pragma once
 
 #include <functional>
@@ -41,6 +42,13 @@ public:
     static constexpr UINT kMissingProgram = 600000;
 
     static constexpr int kStatusKind = 902;
+
+    // How long a message to an instance waits for its answer, in milliseconds: the time
+    // after which Windows too calls a program "not responding".
+    static constexpr UINT kAnswerLimit = 5000;
+    // Sends `message` to the instance window `instance`, waiting at most kAnswerLimit; false
+    // when it failed or was not answered in time (the instance still gets it once it runs).
+    static bool SendToInstance(HWND instance, UINT message, WPARAM wParam, LPARAM lParam);
 
     using Report = std::function<void(std::unique_ptr<PacketText> status)>;
 

@@ -22,6 +22,7 @@
 #include "app/ProgramFixture.h"
 #include "platform/win32/kernel32/StartedPrograms.h"
 #include "support/ProcFiles.h"
+#include "support/ProgramFiles.h"
 #include "win32/Windows.h"
 #include "win32/kernel32/Utf8Convert.h"
 #include "win32/kernel32/WinPath.h"
@@ -95,8 +96,7 @@ protected:
         const fs::path program =
             Install("install", std::string("[ZINTRA]\nTIT=") + kTitle + "\nURL=" + page.Url() +
                                    "\nEXEDIR=q5v\nEXEFILE=" + TraderExeFile() + "\n" + ini);
-        fs::create_directories(program.parent_path() / "q5v");
-        fs::copy_file(LUMENO_TRADER, program.parent_path() / "q5v" / TraderExeFile());
+        testing_files::PlaceProgram(LUMENO_TRADER, program.parent_path() / "q5v" / TraderExeFile());
         return program;
     }
     // The trading programs running now, each as its arguments and its working folder's
@@ -275,7 +275,7 @@ TEST_F(ProgramTrayTest, APageRunsAProgramOrTheUpdaterWithItsParametersAsText) {
     MainPageServer page(kRelay);
     const fs::path program =
         Install("install", std::string("[ZINTRA]\nTIT=") + kTitle + "\nURL=" + page.Url() + "\n");
-    fs::copy_file(LUMENO_UPDATER, program.parent_path() / "ZUX.exe");
+    testing_files::PlaceProgram(LUMENO_UPDATER, program.parent_path() / "ZUX.exe");
     const fs::path tools = temp() / "tools folder";
     lumeno::win32::testing::StartedPrograms::InstallProbe(tools / "probe.exe");
     auto lumeno = Start(program);
@@ -424,6 +424,38 @@ TEST_F(ProgramTrayTest, ARunningInstanceNotYetKnownIsAskedForItsWindow) {
     ASSERT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
     EXPECT_TRUE(ExitedWith(*lumeno, 0));
     EXPECT_TRUE(ExitedWith(*running, 0));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
+        << ProcessesOfThisTest();
+}
+
+TEST_F(ProgramTrayTest, AStoppedTradingProgramHoldsTheControllerUpOnlyUntilItsAnswerLimit) {
+    MainPageServer page(kRelay);
+    const fs::path program = InstallWithTrader(page);
+    auto lumeno = Start(program);
+    ASSERT_TRUE(Shown(MainWindow("1")));
+    const HWND controller = FindWindowW(u"LumenoNetClass", nullptr);
+    page.Send("<PKT><GBN>1</GBN><MBRNO>77</MBRNO><SEQ5V>5</SEQ5V><NTHS>2</NTHS></PKT>");
+    ASSERT_TRUE(Shown({"text=\"Q5V TRADER(5.2)\""}));
+    ASSERT_TRUE(Reached(page, Status(5, 2, "YES")));
+    const std::string window = Lines({"text=\"Q5V TRADER(5.2)\""}).at(0);
+    const std::size_t pidAt = window.find("pid=");
+    ASSERT_NE(pidAt, std::string::npos) << window;
+    const pid_t trader = static_cast<pid_t>(std::stol(window.substr(pidAt + 4)));
+    ASSERT_EQ(kill(trader, SIGSTOP), 0);
+
+    // A command for the stopped instance waits for its answer, but not for good: the tray
+    // menu opens while the instance is still stopped.
+    page.Send("<PKT><GBN>9000</GBN><CMD>42</CMD><SEC>5</SEC><NTH>2</NTH></PKT>");
+    ASSERT_TRUE(Tool({"tray-click", "right"}));
+    EXPECT_TRUE(Shown({"menu pid=" + std::to_string(lumeno->pid()), "32781:"}, 30s))
+        << "the controller waits for the stopped trading program";
+    Tool({"menu-choose", "32781"});
+    // Once it runs again the command reaches it: nothing was lost.
+    ASSERT_EQ(kill(trader, SIGCONT), 0);
+    EXPECT_TRUE(Logged("5.2", "1"));
+
+    ASSERT_TRUE(PostMessageW(controller, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(ExitedWith(*lumeno, 0));
     EXPECT_TRUE(WaitUntil([&] { return ProcessesOfThisTest().empty(); }, 10s))
         << ProcessesOfThisTest();
 }

@@ -430,7 +430,9 @@ void DesktopLink::Handle(Connection& connection, const std::string& body) {
     Serve(connection, *request);
 }
 
-std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest request) {
+std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest request,
+                                              std::optional<TimeMs> limitMs, bool& timedOut) {
+    timedOut = false;
     Connection* connection = Outgoing(slot);
     if (connection == nullptr) return std::nullopt;
     request.id = nextRequest_++;
@@ -447,13 +449,26 @@ std::optional<DesktopReply> DesktopLink::Call(unsigned slot, DesktopRequest requ
         auto it = pending_.find(id);
         return it == pending_.end() || it->second.done;
     };
+    // The alarm only wakes the wait; the clock tells whether the time is up.
+    const std::optional<TimeMs> deadline =
+        limitMs ? std::optional<TimeMs>(Clock::Now() + *limitMs) : std::nullopt;
+    const TaskId alarm = limitMs ? me.loop.PostDelayedTask(*limitMs, [] {}) : 0;
     while (!done()) {
         me.RunIncomingSends();  // the peer may send to us while it works on ours
         if (done()) break;
+        if (deadline && Clock::Now() >= *deadline) {
+            timedOut = true;
+            break;
+        }
         UserLock::Released released;
         me.loop.WaitForWork(false);
     }
+    if (alarm != 0) me.loop.CancelTask(alarm);
     auto it = pending_.find(id);
+    if (timedOut) {
+        if (it != pending_.end()) pending_.erase(it);  // its answer, if it comes, is dropped
+        return std::nullopt;
+    }
     if (it == pending_.end()) return std::nullopt;
     std::optional<DesktopReply> reply = std::move(it->second.reply);
     pending_.erase(it);
@@ -466,14 +481,15 @@ void DesktopLink::Reply(std::uint64_t id, const DesktopReply& reply) {
     if (connection->socket.Send(EncodeReply(reply))) WatchOutput(*connection);
 }
 
-LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         std::optional<TimeMs> limitMs) {
     if (!OnLinkThread()) {
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
-        return 0;
+        return std::nullopt;
     }
     if (!MayCross(message, lParam)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
+        return std::nullopt;
     }
     SendMessageRequest request;
     request.hwnd = HandleValue(hwnd);
@@ -485,21 +501,26 @@ LRESULT DesktopLink::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (data == nullptr || data->cbData > kMaxCopyData ||
             (data->cbData > 0 && data->lpData == nullptr)) {
             SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
+            return std::nullopt;
         }
         request.lParam = 0;
         request.copyData = CopyData{
             data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)};
     }
+    bool timedOut = false;
     const std::optional<DesktopReply> reply =
-        Call(WindowTable::SlotOf(hwnd), {0, std::move(request)});
+        Call(WindowTable::SlotOf(hwnd), {0, std::move(request)}, limitMs, timedOut);
+    if (timedOut) {
+        SetLastError(ERROR_TIMEOUT);
+        return std::nullopt;
+    }
     if (!reply || reply->status == ReplyStatus::NoWindow) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return std::nullopt;
     }
     if (reply->status != ReplyStatus::Ok) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
+        return std::nullopt;
     }
     return static_cast<LRESULT>(reply->result);
 }

@@ -36,7 +36,9 @@
 // as Windows does, so two programs that send to each other inside their handlers do not
 // deadlock. The wait ends with the answer or when the connection ends: a peer that is
 // gone answers 0 at once (ERROR_INVALID_WINDOW_HANDLE); one that takes no connection
-// (DesktopSockets::kConnectTime) fails the same way. PostMessageW queues the message on its
+// (DesktopSockets::kConnectTime) fails the same way. SendMessageTimeoutW's wait also ends
+// at its limit (ERROR_TIMEOUT): the owner still gets the message, and its late answer is
+// dropped. PostMessageW queues the message on its
 // way and returns TRUE; a window that is gone by the time it arrives drops it, as the owner
 // does.
 //
@@ -110,7 +112,8 @@ public:
     // Whether `hwnd` names a window of another process of the desktop (joining first).
     bool IsForeign(HWND hwnd) override;
     // The calls on such a window.
-    LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::optional<LRESULT> Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                std::optional<TimeMs> limitMs) override;
     bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool IsWindow(HWND hwnd) override;
     // The first top-level window of another process that matches, processes in slot order.
@@ -159,8 +162,10 @@ private:
     void OnReady(std::uint64_t id, FdEvents events);
     void Handle(Connection& connection, const std::string& body);
     // Sends the request and waits for its reply, running the messages sent to this thread
-    // meanwhile; nullopt when the peer is gone.
-    std::optional<DesktopReply> Call(unsigned slot, DesktopRequest request);
+    // meanwhile; nullopt when the peer is gone or has not answered within `limitMs` (then
+    // `timedOut` is set, and its late answer is dropped).
+    std::optional<DesktopReply> Call(unsigned slot, DesktopRequest request,
+                                     std::optional<TimeMs> limitMs, bool& timedOut);
     void Reply(std::uint64_t connection, const DesktopReply& reply);
 
     void Serve(Connection& connection, const DesktopRequest& request);

@@ -182,6 +182,15 @@ struct COPYDATASTRUCT {
 using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
 LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+inline constexpr UINT SMTO_NORMAL = 0x0000;
+// SendMessageW that waits at most `timeoutMs` for a window of another process: nonzero with
+// the answer in `*result` (when not null), or 0 when the send failed (the error as
+// SendMessageW's) or timed out (ERROR_TIMEOUT) — the owner still gets the message then, and
+// its late answer is dropped. A window of this process is sent to as SendMessageW does.
+// Only SMTO_NORMAL (messages sent to the caller run while it waits); other flags are not
+// built here and fail with ERROR_INVALID_PARAMETER.
+LRESULT SendMessageTimeoutW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMs, PDWORD_PTR result);
 inline constexpr DWORD ISMEX_NOSEND = 0x00000000;
 inline constexpr DWORD ISMEX_SEND = 0x00000001;
 // Whether the message the calling thread is handling was sent by another thread or

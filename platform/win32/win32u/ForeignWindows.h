@@ -9,7 +9,10 @@
 // Installation happens during static initialisation, before any window exists.
 #pragma once
 
+#include <optional>
+
 #include "win32/WinTypes.h"
+#include "win32/base/Clock.h"
 
 namespace lumeno::win32 {
 
@@ -30,9 +33,11 @@ public:
     virtual void Leave() = 0;
     // Whether `hwnd` names a window of another process of the desktop (joining first).
     virtual bool IsForeign(HWND hwnd) = 0;
-    // SendMessageW, PostMessageW and IsWindow on such a window; errors as the calls report
-    // them (SetLastError).
-    virtual LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // SendMessageW (no limit) and SendMessageTimeoutW (waiting at most `limitMs`) on such a
+    // window: the answer, or nullopt when the send failed or timed out (ERROR_TIMEOUT);
+    // PostMessageW and IsWindow on it. Errors as the calls report them (SetLastError).
+    virtual std::optional<LRESULT> Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        std::optional<TimeMs> limitMs) = 0;
     virtual bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual bool IsWindow(HWND hwnd) = 0;
     // FindWindowW among the other processes' top-level windows, in slot order.

@@ -118,6 +118,19 @@ LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Send(hWnd, msg, wParam, lParam);
 }
 
+LRESULT SendMessageTimeoutW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMs, PDWORD_PTR result) {
+    if (flags != SMTO_NORMAL) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    UserLock lock;
+    const std::optional<LRESULT> answer = SendWithin(hWnd, msg, wParam, lParam, timeoutMs);
+    if (!answer) return 0;
+    if (result != nullptr) *result = static_cast<DWORD_PTR>(*answer);
+    return 1;
+}
+
 DWORD InSendMessageEx(LPVOID) {
     UserLock lock;
     return ThreadQueue::Current().receiving;

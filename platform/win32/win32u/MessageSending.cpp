@@ -12,15 +12,9 @@
 
 namespace lumeno::win32 {
 
-LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = WindowTable::Instance().Find(hwnd);
-    if (w == nullptr) {
-        ForeignWindows* others = ForeignWindows::Active();
-        if (others != nullptr && others->IsForeign(hwnd))
-            return others->Send(hwnd, message, wParam, lParam);
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+namespace {
+
+LRESULT SendHere(Window* w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (w->queue == nullptr || w->thread == std::this_thread::get_id()) {
         return CallProcedure(w->proc, hwnd, message, wParam, lParam);
     }
@@ -35,6 +29,28 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         me.loop.WaitForWork(false);
     }
     return sent.result;
+}
+
+std::optional<LRESULT> SendAnywhere(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                    std::optional<TimeMs> limitMs) {
+    if (Window* w = WindowTable::Instance().Find(hwnd))
+        return SendHere(w, hwnd, message, wParam, lParam);
+    ForeignWindows* others = ForeignWindows::Active();
+    if (others != nullptr && others->IsForeign(hwnd))
+        return others->Send(hwnd, message, wParam, lParam, limitMs);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return std::nullopt;
+}
+
+}  // namespace
+
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendAnywhere(hwnd, message, wParam, lParam, std::nullopt).value_or(0);
+}
+
+std::optional<LRESULT> SendWithin(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                  TimeMs limitMs) {
+    return SendAnywhere(hwnd, message, wParam, lParam, limitMs);
 }
 
 bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

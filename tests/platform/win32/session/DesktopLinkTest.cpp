@@ -276,6 +276,58 @@ TEST_F(DesktopLinkTest, APeerThatEndsDuringACallAnswersZero) {
     EXPECT_EQ(WEXITSTATUS(*status), 3) << "it ended inside the handler";
 }
 
+TEST_F(DesktopLinkTest, ASendWithATimeLimitGivesUpOnAHungOwnerWhichStillGetsTheMessage) {
+    HWND theirs = nullptr;
+    ChildProcess& helper = HelperWithWindow(theirs);
+    const HWND mine = MakeWindow(u"mine");
+    int doubled = 0;
+    answers[kDouble] = [&](HWND, UINT, WPARAM w, LPARAM) {
+        ++doubled;
+        return static_cast<LRESULT>(w) * 2;
+    };
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(theirs, kEcho, 20, 22, SMTO_NORMAL, 5000, &result), 0);
+    EXPECT_EQ(result, 42u);
+    EXPECT_NE(SendMessageTimeoutW(mine, kDouble, 4, 0, SMTO_NORMAL, 0, &result), 0)
+        << "a window of this process is a direct call, whatever the limit";
+    EXPECT_EQ(result, 8u);
+    doubled = 0;
+
+    ASSERT_EQ(Ask(helper, "hang 3"), "hang");
+    result = 7;
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeoutW(theirs, kCallBack, 5, reinterpret_cast<LPARAM>(mine),
+                                  SMTO_NORMAL, 200, &result),
+              0);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(result, 7u) << "no answer, so the result is left alone";
+    EXPECT_EQ(doubled, 0) << "it returned before the owner took the message";
+    // Once the owner runs again it handles the message (sending back to us); its answer to
+    // the abandoned send is dropped, and the next send gets its own.
+    EXPECT_EQ(SendMessageW(theirs, kEcho, 1, 2), 3);
+    EXPECT_TRUE(PumpUntil([&] { return doubled == 1; }))
+        << "the owner handled the message it was sent first";
+
+    // Failures are not time-outs.
+    const struct {
+        const char* what;
+        HWND window;
+        UINT flags;
+        DWORD error;
+    } failures[] = {
+        {"a flag not built", theirs, 0x0002, ERROR_INVALID_PARAMETER},
+        {"no window", reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7ff0)), SMTO_NORMAL,
+         ERROR_INVALID_WINDOW_HANDLE},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        SetLastError(0);
+        EXPECT_EQ(SendMessageTimeoutW(failure.window, kEcho, 1, 1, failure.flags, 1000, &result),
+                  0);
+        EXPECT_EQ(GetLastError(), failure.error);
+    }
+}
+
 TEST_F(DesktopLinkTest, MalformedFramesEndOnlyTheirConnection) {
     HWND theirs = nullptr;
     HelperWithWindow(theirs);
