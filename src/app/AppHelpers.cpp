@@ -95,8 +95,13 @@ LRESULT SendPacketByCopyData(HWND window, const PacketText& packet) {
     data.lpData = block.data();
     CWnd* mainWindow = AfxGetMainWnd();
     const HWND sender = mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
-    return SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                        reinterpret_cast<LPARAM>(&data));
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                             reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kPacketAnswerLimitMs,
+                             &answer)) {
+        return 0;
+    }
+    return static_cast<LRESULT>(answer);
 }
 
 bool HandOverToFirstInstance(const PacketText& commandPacket) {

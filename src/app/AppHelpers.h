@@ -1,7 +1,7 @@
 // Helpers of the application shell that other parts of the program use.
 //
-// Thread: the UI thread (SendPacketByCopyData sends a message and waits for its answer;
-// the others have no state).
+// Thread: the UI thread (SendPacketByCopyData sends a message and waits for its answer,
+// at most kPacketAnswerLimitMs; the others have no state).
 #pragma once
 
 #include <string>
@@ -30,5 +30,9 @@ bool HandOverToFirstInstance(const PacketText& commandPacket);
 
 // Hands `packet` to `window` (possibly another process's) as WM_COPYDATA of kind
 // COPYDATA_PACKET: its text in the ANSI code page and one NUL byte, cbData counting the
-// NUL; wParam is the calling thread's main window, or null. Returns the receiver's answer.
+// NUL; wParam is the calling thread's main window, or null. Returns the receiver's answer,
+// or 0 when the send failed or another process did not answer within kPacketAnswerLimitMs
+// (it still gets the packet once it runs: a hung first instance cannot hold a second start
+// for good).
+inline constexpr UINT kPacketAnswerLimitMs = 5000;
 LRESULT SendPacketByCopyData(HWND window, const PacketText& packet);

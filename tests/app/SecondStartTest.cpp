@@ -85,6 +85,27 @@ protected:
     static inline std::vector<Arrival> arrivals;
 };
 
+TEST_F(SecondStartTest, AFirstInstanceThatDoesNotAnswerHoldsTheHandOverOnlyUntilItsLimit) {
+    HANDLE mutex = BecomeFirstInstance();
+    const fs::path program = Install("install");
+    auto second = Start(program, {"chat?seq=7"});
+    // This process answers nothing for a while, as a hung first instance would: the second
+    // start gives up waiting and ends.
+    const std::optional<int> status = second->Wait(30s);
+    ASSERT_TRUE(status) << "the second start waits for good";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    // What it sent was on its way all the same: both arrive once this process answers (the
+    // sent packet before the posted show request, as sent messages go first).
+    EXPECT_TRUE(PumpUntil([&] { return arrivals.size() == 2; }, 10s));
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_EQ(arrivals[0].message, static_cast<UINT>(WM_COPYDATA));
+    EXPECT_EQ(arrivals[0].bytes,
+              std::string("<PKT><GBN>9000</GBN><CMD>51</CMD><URI>chat?seq=7</URI></PKT>") + '\0');
+    EXPECT_EQ(arrivals[1].message, UWM_SHOW_MAIN);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
 struct HandOverCase {
     const char* name;
     const char* folder;
@@ -224,13 +245,20 @@ TEST_P(ProgramAsFirstInstanceTest, AStoppedFirstInstanceIsFoundAndWaitedForOnlyB
     // Finding the stopped first instance asks nothing of it: a plain second start ends.
     auto plain = Start(program);
     EXPECT_TRUE(EndsWhilePumping(*plain));
-    // Handing over a packet sends it, and a send waits for a stopped receiver, as on
-    // Windows, until it runs again.
+    // Handing over a packet sends it, and the send waits for the stopped receiver — for at
+    // most its limit, as the case of a first instance that does not answer shows.
     auto withPacket = Start(program, {"chat?seq=7"});
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(withPacket->Wait(0ms)) << "the packet did not wait for its receiver";
     ASSERT_EQ(kill(firstInstance->pid(), SIGCONT), 0);
     EXPECT_TRUE(EndsWhilePumping(*withPacket));
+    // Stopped for longer, it holds the hand-over only until the send's limit.
+    ASSERT_EQ(kill(firstInstance->pid(), SIGSTOP), 0);
+    auto pastTheLimit = Start(program, {"chat?seq=8"});
+    const std::optional<int> gaveUp = pastTheLimit->Wait(30s);
+    EXPECT_TRUE(gaveUp && WIFEXITED(*gaveUp) && WEXITSTATUS(*gaveUp) == 0)
+        << "the second start waited for good";
+    ASSERT_EQ(kill(firstInstance->pid(), SIGCONT), 0);
     const std::optional<int> ended = firstInstance->Wait(0ms);
     EXPECT_FALSE(ended) << "the first instance ended, wait status " << ended.value_or(0);
 
