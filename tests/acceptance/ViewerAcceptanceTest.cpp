@@ -106,14 +106,7 @@ protected:
         for (const std::string& line : RunTool({"list"}).lines) text += line + "\n";
         return text;
     }
-    bool Listed(const std::vector<std::string>& parts) {
-        for (const std::string& line : RunTool({"list"}).lines) {
-            bool all = true;
-            for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
-            if (all) return true;
-        }
-        return false;
-    }
+    bool Listed(const std::vector<std::string>& parts) { return !ListedLines(parts).empty(); }
 
     // The browser's look at the picture, with `expression` evaluated after it.
     std::optional<Json> Look(PersonsBrowser& browser, const std::string& expression) {

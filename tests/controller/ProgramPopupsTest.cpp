@@ -38,14 +38,10 @@ protected:
         if (!UseChromium()) GTEST_SKIP() << "chromium is not installed";
     }
     // The control tool's window lines holding every one of `parts`.
-    std::vector<std::string> Lines(const std::vector<std::string>& parts) {
-        std::vector<std::string> found;
-        for (const std::string& line : RunTool({"list"}).lines) {
-            bool all = line.find(" class=") != std::string::npos;
-            for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
-            if (all) found.push_back(line);
-        }
-        return found;
+    // Listed windows (lines with a class) that contain every one of `parts`.
+    std::vector<std::string> Lines(std::vector<std::string> parts) {
+        parts.push_back(" class=");
+        return ListedLines(parts);
     }
     std::optional<std::string> WaitForLine(const std::vector<std::string>& parts) {
         std::optional<std::string> line;

@@ -44,13 +44,12 @@ protected:
     }
 
     // The control tool's lines that hold every one of `parts` and are not the controller's.
+    // Listed lines that contain every one of `parts`, the controller's own window aside.
     std::vector<std::string> Lines(const std::vector<std::string>& parts) {
-        std::vector<std::string> found;
-        for (const std::string& line : RunTool({"list"}).lines) {
-            bool all = line.find("class=\"LumenoNetClass\"") == std::string::npos;
-            for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
-            if (all) found.push_back(line);
-        }
+        std::vector<std::string> found = ListedLines(parts);
+        std::erase_if(found, [](const std::string& line) {
+            return line.find("class=\"LumenoNetClass\"") != std::string::npos;
+        });
         return found;
     }
     bool Shown(const std::vector<std::string>& parts, std::chrono::milliseconds limit = 30s) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -171,6 +172,17 @@ DesktopFixture::ToolRun DesktopFixture::RunTool(const std::vector<std::string>& 
     while (std::optional<std::string> line = tool.ReadLine(100ms)) run.lines.push_back(*line);
     if (status && WIFEXITED(*status)) run.status = WEXITSTATUS(*status);
     return run;
+}
+
+std::vector<std::string> DesktopFixture::ListedLines(const std::vector<std::string>& parts) {
+    std::vector<std::string> found;
+    for (const std::string& line : RunTool({"list"}).lines) {
+        const bool all = std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+            return line.find(part) != std::string::npos;
+        });
+        if (all) found.push_back(line);
+    }
+    return found;
 }
 
 HWND DesktopFixture::MakeWindow(const char16_t* title, RECT r, const char16_t* cls) {

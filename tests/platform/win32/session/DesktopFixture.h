@@ -55,6 +55,8 @@ protected:
         std::vector<std::string> lines;
     };
     ToolRun RunTool(const std::vector<std::string>& arguments, bool withErrors = false);
+    // The lines of the tool's "list" that contain every one of `parts`.
+    std::vector<std::string> ListedLines(const std::vector<std::string>& parts);
 
     // A visible popup window of this process's test class.
     HWND MakeWindow(const char16_t* title, RECT r = {400, 400, 600, 500},
