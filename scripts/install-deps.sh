@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  nlohmann-json3-dev libc-ares-dev libcairo2-dev libpango1.0-dev fonts-nanum
+  nlohmann-json3-dev libc-ares-dev libcairo2-dev libpango1.0-dev libpng-dev fonts-nanum
   libcpp-httplib-dev nodejs chromium libglib2.0-dev librsvg2-bin sox libpulse-dev
 )
 

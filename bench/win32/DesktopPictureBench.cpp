@@ -1,8 +1,10 @@
 // Composing the desktop's picture: a 1280 × 720 screen with ten painted windows, two of
-// them layered and two cut by regions, with the taskbar and its clock.
+// them layered and two cut by regions, with the taskbar and its clock; and encoding a
+// full-HD picture of such a desktop as PNG, as the viewer and the snapshots send it.
 #include <benchmark/benchmark.h>
 
 #include "win32/Windows.h"
+#include "win32/gdi32/PngCodec.h"
 #include "win32/win32u/DesktopControl.h"
 #include "win32/win32u/ScopedVirtualClock.h"
 
@@ -24,10 +26,7 @@ LRESULT PaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 0;
 }
 
-void BM_ComposeDesktop(benchmark::State& state) {
-    lumeno::win32::ScopedVirtualClock clock;
-    DesktopControl desktop;
-    desktop.SetScreen(1280, 720);
+void PaintTenWindows() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = PaintingProc;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -40,6 +39,13 @@ void BM_ComposeDesktop(benchmark::State& state) {
         if (i < 2) SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
         if (i == 2 || i == 3) SetWindowRgn(h, CreateRectRgn(5, 5, 395, 295), FALSE);
     }
+}
+
+void BM_ComposeDesktop(benchmark::State& state) {
+    lumeno::win32::ScopedVirtualClock clock;
+    DesktopControl desktop;
+    desktop.SetScreen(1280, 720);
+    PaintTenWindows();
     desktop.RunUntilIdle();
     for (auto _ : state) benchmark::DoNotOptimize(desktop.Picture());
     state.counters["pictures/s"] =
@@ -48,5 +54,20 @@ void BM_ComposeDesktop(benchmark::State& state) {
     UnregisterClassW(u"BenchWindow", nullptr);
 }
 BENCHMARK(BM_ComposeDesktop)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeFullHdPicture(benchmark::State& state) {
+    lumeno::win32::ScopedVirtualClock clock;
+    DesktopControl desktop;
+    desktop.SetScreen(1920, 1080);
+    PaintTenWindows();
+    desktop.RunUntilIdle();
+    const auto picture = desktop.Picture();
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = lumeno::win32::EncodePng(picture).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+    desktop.Reset();
+    UnregisterClassW(u"BenchWindow", nullptr);
+}
+BENCHMARK(BM_EncodeFullHdPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "win32/gdi32/PngCodec.h"
 
 #include <cairo.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstring>
+#include <vector>
 
 namespace lumeno::win32 {
 namespace {
@@ -20,9 +23,53 @@ cairo_status_t ReadBytes(void* closure, unsigned char* data, unsigned int length
     return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_status_t WriteBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
+                                                           length);
+}
+
+void NoFlush(png_structp) {}
+
+// libpng reports errors by longjmp; nothing between setjmp and the jump owns a resource.
+[[noreturn]] void FailEncoding(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// One row of 0x00RRGGBB pixels as the R, G, B bytes PNG stores.
+void ToRgb(const std::uint32_t* row, int width, std::vector<png_byte>& rgb) {
+    for (int x = 0; x < width; ++x) {
+        rgb[3 * x] = static_cast<png_byte>(row[x] >> 16);
+        rgb[3 * x + 1] = static_cast<png_byte>(row[x] >> 8);
+        rgb[3 * x + 2] = static_cast<png_byte>(row[x]);
+    }
+}
+
+// Writes the picture into `out`; false when libpng failed.
+bool WritePng(const Bitmap& picture, std::string& out, std::vector<png_byte>& rgb) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailEncoding, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, AppendBytes, NoFlush);
+    // Screens are flat areas and text: zlib's fastest level without row filters makes
+    // pictures half as large again as cairo's default writer, in a quarter of its time, and
+    // pictures are made several times a second while something moves (bench_desktop_picture).
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y) {
+        ToRgb(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width, picture.width,
+              rgb);
+        png_write_row(png, rgb.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
@@ -45,13 +92,12 @@ bool PlausibleHeader(std::string_view bytes) {
 
 std::string EncodePng(const Bitmap& picture) {
     std::string out;
-    if (picture.width <= 0 || picture.height <= 0) return out;
-    Bitmap copy = picture;  // cairo's surface wants writable pixels
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(copy.pixels.data()), CAIRO_FORMAT_RGB24, copy.width,
-        copy.height, copy.width * 4);
-    cairo_surface_write_to_png_stream(surface, WriteBytes, &out);
-    cairo_surface_destroy(surface);
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) {
+        return out;
+    }
+    std::vector<png_byte> rgb(static_cast<std::size_t>(picture.width) * 3);
+    if (!WritePng(picture, out, rgb)) out.clear();
     return out;
 }
 
