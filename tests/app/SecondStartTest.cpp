@@ -18,6 +18,7 @@
 #include "ProgramFixture.h"
 #include "app/UserMessages.h"
 #include "cef/chromium/ChromiumProfileLock.h"
+#include "support/ProcFiles.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST_P(ProgramAsFirstInstanceTest, AStoppedFirstInstanceIsFoundAndWaitedForOnlyB
     HWND controller = nullptr;
     ASSERT_TRUE(PumpUntil(
         [&] { return (controller = FindWindowW(u"LumenoNetClass", nullptr)) != nullptr; }, 30s));
-    ASSERT_EQ(kill(firstInstance->pid(), SIGSTOP), 0);
+    ASSERT_TRUE(procfs::StopProcess(firstInstance->pid()));
 
     // Finding the stopped first instance asks nothing of it: a plain second start ends.
     auto plain = Start(program);
@@ -253,7 +254,7 @@ TEST_P(ProgramAsFirstInstanceTest, AStoppedFirstInstanceIsFoundAndWaitedForOnlyB
     ASSERT_EQ(kill(firstInstance->pid(), SIGCONT), 0);
     EXPECT_TRUE(EndsWhilePumping(*withPacket));
     // Stopped for longer, it holds the hand-over only until the send's limit.
-    ASSERT_EQ(kill(firstInstance->pid(), SIGSTOP), 0);
+    ASSERT_TRUE(procfs::StopProcess(firstInstance->pid()));
     auto pastTheLimit = Start(program, {"chat?seq=8"});
     const std::optional<int> gaveUp = pastTheLimit->Wait(30s);
     EXPECT_TRUE(gaveUp && WIFEXITED(*gaveUp) && WEXITSTATUS(*gaveUp) == 0)

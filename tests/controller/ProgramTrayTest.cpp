@@ -440,7 +440,7 @@ TEST_F(ProgramTrayTest, AStoppedTradingProgramHoldsTheControllerUpOnlyUntilItsAn
     const std::size_t pidAt = window.find("pid=");
     ASSERT_NE(pidAt, std::string::npos) << window;
     const pid_t trader = static_cast<pid_t>(std::stol(window.substr(pidAt + 4)));
-    ASSERT_EQ(kill(trader, SIGSTOP), 0);
+    ASSERT_TRUE(procfs::StopProcess(trader));
 
     // A command for the stopped instance waits for its answer, but not for good: the tray
     // menu opens while the instance is still stopped.

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -61,6 +62,19 @@ inline std::optional<ProcStat> ReadProcStat(pid_t pid) {
     rest >> stat.state >> stat.parent >> stat.group;
     stat.line = line.substr(0, 80);
     return stat;
+}
+
+// Stops `pid` with SIGSTOP and waits (at most five seconds) until it is seen stopped: the
+// signal only starts the stop, and a case that goes on at once may still be answered.
+inline bool StopProcess(pid_t pid) {
+    if (kill(pid, SIGSTOP) != 0) return false;
+    for (int round = 0; round < 5000; ++round) {
+        const auto stat = ReadProcStat(pid);
+        if (!stat) return false;
+        if (stat->state == 'T') return true;
+        usleep(1000);
+    }
+    return false;
 }
 
 // Every process id /proc lists now.

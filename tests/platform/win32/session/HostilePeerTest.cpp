@@ -140,7 +140,7 @@ TEST_F(HostilePeerTest, AStoppedPeerCostsAConnectionNoMoreThanItsTimeLimit) {
     HWND theirs = nullptr;
     ChildProcess& helper = HelperWithWindow(theirs);
     const unsigned slot = WindowTable::SlotOf(theirs);
-    ASSERT_EQ(kill(helper.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(procfs::StopProcess(helper.pid()));
     EXPECT_EQ(RunTool({"list"}).status, 1)
         << "the tool says that a stopped process does not answer";
     // Its backlog fills with connections nobody accepts.
@@ -164,7 +164,7 @@ TEST_F(HostilePeerTest, AStoppedPeersWindowsAreFoundWithoutAskingIt) {
     ChildProcess& stopped = StartHelper();
     const HWND theirs = HelperWindow(stopped, "LumenoNetClass", "Stopped");
     ChildProcess& other = StartHelper();
-    ASSERT_EQ(kill(stopped.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(procfs::StopProcess(stopped.pid()));
 
     EXPECT_EQ(FindWindowW(u"LumenoNetClass", u"stopped"), theirs);
     EXPECT_TRUE(IsWindow(theirs));
