@@ -111,10 +111,11 @@ session_port="" web_port=""
 for _ in $(seq 100); do
   session_port=$(sed -n 's/^session-port //p' "$demo/service.log")
   web_port=$(sed -n 's/^web-port //p' "$demo/service.log")
-  [ -n "$web_port" ] && break
+  # Both: the service may write its second line between the two reads.
+  [ -n "$session_port" ] && [ -n "$web_port" ] && break
   sleep 0.1
 done
-if [ -z "$web_port" ]; then
+if [ -z "$session_port" ] || [ -z "$web_port" ]; then
   echo "The chat service did not start:" >&2
   cat "$demo/service.log" >&2
   exit 1
