@@ -130,7 +130,8 @@ int DesktopTool::Usage() {
             "       lumeno-desktop sounds\n"
             "       lumeno-desktop elevation grant|refuse\n"
             "Texts are printed in double quotes: '\"' and '\\' after a backslash, control and\n"
-            "format characters (and unpaired surrogates) as \\u{XXXX}.\n";
+            "format characters, line and paragraph separators (and unpaired surrogates) as\n"
+            "\\u{XXXX}.\n";
     return 2;
 }
 

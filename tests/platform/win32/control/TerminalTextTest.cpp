@@ -21,6 +21,7 @@ TEST(TerminalTextTest, OnlyVisibleCharactersReachTheTerminal) {
          R"("\u{202E}\u{202A}\u{2066}\u{2069}")"},
         {"zero-width and byte order mark", u"\u200b\u200d\ufeff\u00ad",
          R"("\u{200B}\u{200D}\u{FEFF}\u{00AD}")"},
+        {"line and paragraph separators", u"a\u2028b\u2029", R"("a\u{2028}b\u{2029}")"},
         {"a format character beyond the BMP", u"\U000E0001x", R"("\u{E0001}x")"},
         {"unpaired surrogates", std::u16string{0xD800, u'x', 0xDC00}, R"("\u{D800}x\u{DC00}")"},
     };
