@@ -1,6 +1,13 @@
 // A real second process for kernel tests: started without a shell, with pipes on its
 // standard input and output, every wait bounded. The destructor kills and reaps the
 // process if it still runs (only processes a test started are ever killed).
+//
+// Each runs in a process group of its own, because cases stop processes (SIGSTOP): when a
+// process group becomes orphaned while one of its members is stopped, the kernel sends the
+// whole group SIGHUP and SIGCONT. In the test runner's group — all tests of a run and their
+// programs, once the shell that started the run has gone — a stopped Lumeno was hung up
+// that way (and logged off), and a stopped helper was woken. Alone in its group, a stopped
+// child is held by its test, and the runner's group has no stopped member.
 #pragma once
 
 #include <sys/types.h>
