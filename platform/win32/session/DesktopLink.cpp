@@ -727,20 +727,25 @@ DesktopReply DesktopLink::Answer(const AnswerBoxRequest& request) {
     return {};
 }
 
+std::shared_ptr<const Bitmap> DesktopLink::Composed(SnapshotKind what) {
+    const std::uint64_t stamp = control_.PictureStamp();
+    if (composed_ && composed_->what == what && composed_->stamp == stamp) return composed_->picture;
+    auto picture = std::make_shared<const Bitmap>(what == SnapshotKind::Desktop ? control_.Picture()
+                                                                                : control_.Backdrop());
+    composed_ = ComposedPicture{what, stamp, picture};
+    return picture;
+}
+
 DesktopReply DesktopLink::Answer(const SnapshotRequest& request) {
-    std::optional<Bitmap> picture;
-    switch (request.what) {
-        case SnapshotKind::Window:
-            if (OwnWindow(request.hwnd) != nullptr) {
-                picture = control_.WindowPicture(HandleFromValue(request.hwnd));
-            }
-            break;
-        case SnapshotKind::Desktop:
-            picture = control_.Picture();
-            break;
-        case SnapshotKind::Backdrop:
-            picture = control_.Backdrop();
-            break;
+    std::shared_ptr<const Bitmap> picture;
+    if (request.what == SnapshotKind::Window) {
+        composed_.reset();
+        if (OwnWindow(request.hwnd) != nullptr) {
+            if (std::optional<Bitmap> own = control_.WindowPicture(HandleFromValue(request.hwnd)))
+                picture = std::make_shared<const Bitmap>(std::move(*own));
+        }
+    } else {
+        picture = Composed(request.what);
     }
     DesktopReply reply;
     if (!picture) {
@@ -759,6 +764,9 @@ DesktopReply DesktopLink::Answer(const SnapshotRequest& request) {
         reply.status = ReplyStatus::TooLarge;
         reply.result = PictureSizeResult(picture->width, picture->height);
     }
+    // Kept only while it is asked for in parts; the part at its far corner comes last.
+    const bool last = part.right == whole.right && part.bottom == whole.bottom;
+    if (last && reply.status != ReplyStatus::TooLarge) composed_.reset();
     return reply;
 }
 

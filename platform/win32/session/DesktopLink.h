@@ -180,6 +180,9 @@ private:
     DesktopReply Answer(const AnswerBoxRequest& request);
     ProcessView Describe() const;
     DesktopReply Answer(const SnapshotRequest& request);
+    // The composed screen (or backdrop): the one kept from the last request while the
+    // desktop's stamp has not moved since, else composed anew.
+    std::shared_ptr<const Bitmap> Composed(SnapshotKind what);
     DesktopReply Answer(const PointerRequest& request);
     DesktopReply Answer(const KeyRequest& request);
     DesktopReply Answer(const PictureStampRequest& request);
@@ -210,6 +213,15 @@ private:
     std::uint32_t nextRequest_ = 1;
     std::map<std::uint32_t, Pending> pending_;
     DesktopControl control_;
+    // A composed picture too large for one frame, kept for the parts that are asked for
+    // next (row by row, up to the one at its far corner), so that they cost one
+    // composition and show one moment; dropped after the last part.
+    struct ComposedPicture {
+        SnapshotKind what;
+        std::uint64_t stamp;
+        std::shared_ptr<const Bitmap> picture;
+    };
+    std::optional<ComposedPicture> composed_;
     std::uint64_t publishedChanges_ = 0;  // WindowTable::changes() when last published
     std::string published_;               // the directory's bytes as last written
 };
