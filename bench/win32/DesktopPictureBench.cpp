@@ -26,47 +26,50 @@ LRESULT PaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 0;
 }
 
-void PaintTenWindows() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PaintingProc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = u"BenchWindow";
-    RegisterClassW(&wc);
-    for (int i = 0; i < 10; ++i) {
-        const DWORD ex = i < 2 ? WS_EX_LAYERED : 0;
-        HWND h = CreateWindowExW(ex, u"BenchWindow", u"창", WS_POPUP | WS_VISIBLE, 40 + i * 90,
-                                 30 + i * 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
-        if (i < 2) SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
-        if (i == 2 || i == 3) SetWindowRgn(h, CreateRectRgn(5, 5, 395, 295), FALSE);
+// A desktop of `width` × `height` with ten painted windows, two of them layered and two cut
+// by regions, on the virtual clock; gone again with the object.
+class PaintedDesktop {
+public:
+    PaintedDesktop(int width, int height) {
+        desktop.SetScreen(width, height);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PaintingProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = u"BenchWindow";
+        RegisterClassW(&wc);
+        for (int i = 0; i < 10; ++i) {
+            const DWORD ex = i < 2 ? WS_EX_LAYERED : 0;
+            HWND h = CreateWindowExW(ex, u"BenchWindow", u"창", WS_POPUP | WS_VISIBLE,
+                                     40 + i * 90, 30 + i * 50, 400, 300, nullptr, nullptr,
+                                     nullptr, nullptr);
+            if (i < 2) SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA);
+            if (i == 2 || i == 3) SetWindowRgn(h, CreateRectRgn(5, 5, 395, 295), FALSE);
+        }
+        desktop.RunUntilIdle();
     }
-}
+    ~PaintedDesktop() {
+        desktop.Reset();
+        UnregisterClassW(u"BenchWindow", nullptr);
+    }
 
-void BM_ComposeDesktop(benchmark::State& state) {
     lumeno::win32::ScopedVirtualClock clock;
     DesktopControl desktop;
-    desktop.SetScreen(1280, 720);
-    PaintTenWindows();
-    desktop.RunUntilIdle();
-    for (auto _ : state) benchmark::DoNotOptimize(desktop.Picture());
+};
+
+void BM_ComposeDesktop(benchmark::State& state) {
+    PaintedDesktop painted(1280, 720);
+    for (auto _ : state) benchmark::DoNotOptimize(painted.desktop.Picture());
     state.counters["pictures/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    desktop.Reset();
-    UnregisterClassW(u"BenchWindow", nullptr);
 }
 BENCHMARK(BM_ComposeDesktop)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeFullHdPicture(benchmark::State& state) {
-    lumeno::win32::ScopedVirtualClock clock;
-    DesktopControl desktop;
-    desktop.SetScreen(1920, 1080);
-    PaintTenWindows();
-    desktop.RunUntilIdle();
-    const auto picture = desktop.Picture();
+    PaintedDesktop painted(1920, 1080);
+    const auto picture = painted.desktop.Picture();
     std::size_t bytes = 0;
     for (auto _ : state) bytes = lumeno::win32::EncodePng(picture).size();
     state.counters["bytes"] = static_cast<double>(bytes);
-    desktop.Reset();
-    UnregisterClassW(u"BenchWindow", nullptr);
 }
 BENCHMARK(BM_EncodeFullHdPicture)->Unit(benchmark::kMillisecond);
 
