@@ -626,7 +626,10 @@ TEST_F(EndTradersTest, Cmd43WithForceEndsTheProgramsOnePerThreeSeconds) {
     desktop.AdvanceBy(2999);
     EXPECT_TRUE(a->Runs() && b->Runs());
     desktop.AdvanceBy(1);
-    EXPECT_TRUE(a->Runs() != b->Runs()) << "one per tick";
+    // The ended one may take a moment to be gone (a sanitizer build's process is large).
+    const bool aEnded = a->Ended(std::chrono::seconds(2));
+    const bool bEnded = b->Ended(std::chrono::seconds(2));
+    EXPECT_NE(aEnded, bEnded) << "one per tick";
     desktop.AdvanceBy(3000);
     EXPECT_TRUE(a->Ended() && b->Ended());
     desktop.AdvanceBy(3000);  // this tick finds none and stops the timer
