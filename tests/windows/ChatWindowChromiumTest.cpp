@@ -292,9 +292,8 @@ TEST_F(ChatWindowChromiumTest, PagesOfOtherOriginsAreRefusedInTheMainFrameAnIfra
     CMyBrowserFrame* framed = OpenChat(u"<URL>framed</URL><XX>600</XX><YY>100</YY>");
     CMyBrowserFrame* opener = OpenChat(u"<URL>opener</URL><XX>1100</XX><YY>100</YY>");
     ASSERT_TRUE(main && framed && opener);
-    // The service's own pages are obeyed: the framed page's resize, the service popup. The
-    // first wait covers three browsers' start, which a loaded machine makes long.
-    ASSERT_TRUE(RunUntil([&] { return WindowRect(*framed).right == 933; }, 30000));
+    // The service's own pages are obeyed: the framed page's resize, the service popup.
+    ASSERT_TRUE(RunUntil([&] { return WindowRect(*framed).right == 933; }));
     ASSERT_TRUE(RunUntil([&] {
         for (const auto& packet : stand.packets) {
             if (packet.text.find(u"service") != std::u16string::npos) return true;
